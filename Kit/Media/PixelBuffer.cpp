@@ -1,0 +1,100 @@
+#include "Kit/Media/PixelBuffer.hpp"
+
+#include "Kit/Foundation/FatalError.hpp"
+
+#include <cstdlib>
+#include <new>
+
+namespace kit {
+
+namespace {
+
+constexpr int maximumDimension = 16384;
+constexpr size_t rowAlignment = 64;
+
+size_t paddedRowBytes(int width)
+{
+    size_t bytes = size_t(width) * 4;
+    return (bytes + rowAlignment - 1) / rowAlignment * rowAlignment;
+}
+
+}
+
+std::shared_ptr<PixelBuffer> PixelBuffer::create(FourCharCode pixelFormat, int width, int height, Attachments attachments)
+{
+    if (!hasBGRA32Layout(pixelFormat) || width <= 0 || height <= 0 || width > maximumDimension || height > maximumDimension)
+        return nullptr;
+    auto* buffer = new (std::nothrow) PixelBuffer(pixelFormat, width, height, std::move(attachments));
+    if (!buffer || !buffer->m_data) {
+        delete buffer;
+        return nullptr;
+    }
+    return std::shared_ptr<PixelBuffer>(buffer);
+}
+
+PixelBuffer::PixelBuffer(FourCharCode pixelFormat, int width, int height, Attachments attachments)
+    : m_pixelFormat(pixelFormat)
+    , m_width(width)
+    , m_height(height)
+    , m_bytesPerRow(paddedRowBytes(width))
+    , m_data(static_cast<uint8_t*>(std::aligned_alloc(rowAlignment, m_bytesPerRow * size_t(height))))
+    , m_attachments(std::move(attachments))
+{
+}
+
+PixelBuffer::~PixelBuffer()
+{
+    std::free(m_data);
+}
+
+void PixelBuffer::lockBaseAddress(LockFlags)
+{
+    std::unique_lock lock(m_mutex);
+    m_workDone.wait(lock, [this] { return m_pendingWork == 0; });
+    ++m_lockCount;
+}
+
+void PixelBuffer::unlockBaseAddress(LockFlags)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_lockCount == 0)
+        fatalError("unlockBaseAddress without a matching lock", "Kit/PixelBuffer");
+    --m_lockCount;
+}
+
+bool PixelBuffer::isLocked() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lockCount > 0;
+}
+
+void PixelBuffer::beginPendingWork()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_pendingWork;
+}
+
+void PixelBuffer::endPendingWork()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pendingWork == 0)
+            fatalError("endPendingWork without a matching begin", "Kit/PixelBuffer");
+        --m_pendingWork;
+    }
+    m_workDone.notify_all();
+}
+
+void PixelBuffer::waitForPendingWork() const
+{
+    std::unique_lock lock(m_mutex);
+    m_workDone.wait(lock, [this] { return m_pendingWork == 0; });
+}
+
+bool PixelBuffer::hasPendingWork() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pendingWork > 0;
+}
+
+}

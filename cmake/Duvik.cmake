@@ -1,0 +1,45 @@
+# Shared build rules: warnings on our own code, sanitizers, and one target per library.
+
+if(DUVIK_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(DUVIK_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT DUVIK_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "DUVIK_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+function(duvik_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor)
+endfunction()
+
+# duvik_library(<target> DEPS <targets...> [PKG <pkg-config imported targets...>])
+# Builds every .cpp of the current folder into a static library whose include root is the
+# repository root, so that code includes "Kit/Media/PixelBuffer.hpp". A library links only the
+# libraries it names, which keeps the dependency direction of the architecture honest.
+function(duvik_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES_GLOB" ${ARGN})
+    if(NOT ARG_SOURCES_GLOB)
+        set(ARG_SOURCES_GLOB "*.cpp")
+    endif()
+    set(sources "")
+    foreach(pattern IN LISTS ARG_SOURCES_GLOB)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
+        list(APPEND sources ${found})
+    endforeach()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+    duvik_warnings(${target})
+endfunction()
+
+# duvik_test(<name> DEPS <targets...>): one GoogleTest program from every .cpp of the folder.
+function(duvik_test name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} DuvikTestSupport GTest::gtest GTest::gtest_main)
+    duvik_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
