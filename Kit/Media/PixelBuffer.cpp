@@ -9,7 +9,6 @@ namespace kit {
 
 namespace {
 
-constexpr int maximumDimension = 16384;
 constexpr size_t rowAlignment = 64;
 
 size_t paddedRowBytes(int width)
@@ -76,13 +75,13 @@ void PixelBuffer::beginPendingWork()
 
 void PixelBuffer::endPendingWork()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_pendingWork == 0)
-            fatalError("endPendingWork without a matching begin", "Kit/PixelBuffer");
-        --m_pendingWork;
-    }
-    m_workDone.notify_all();
+    // Notified with the lock held: a woken reader may drop the last reference at once, and the
+    // condition variable must not be touched after that.
+    std::lock_guard lock(m_mutex);
+    if (m_pendingWork == 0)
+        fatalError("endPendingWork without a matching begin", "Kit/PixelBuffer");
+    if (--m_pendingWork == 0)
+        m_workDone.notify_all();
 }
 
 void PixelBuffer::waitForPendingWork() const

@@ -25,6 +25,9 @@ class PixelBuffer {
 public:
     enum class LockFlags { none, readOnly };
 
+    // The largest width or height a buffer may have.
+    static constexpr int maximumDimension = 16384;
+
     // A buffer of its own (no pool). No buffer for a format without a 32-bit BGRA layout or for
     // dimensions that are not positive or exceed 16384.
     static std::shared_ptr<PixelBuffer> create(FourCharCode pixelFormat, int width, int height, Attachments attachments = {});
