@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+namespace kit {
+
+// The one folder the application may write to, and its well-known subfolders, created on demand.
+// The root is set once at start (tests set a fresh one per test); until then it is resolved from the
+// environment as rootFromCommandLine(0, nullptr) would. Thread-safe.
+class Sandbox {
+public:
+    using Path = std::filesystem::path;
+
+    static void setRoot(Path root);
+    static Path root();
+    // Changes with every setRoot(), so that objects bound to a root can tell it was replaced.
+    static uint64_t generation();
+
+    // The root for this process: "--home PATH" (or "--home=PATH") on the command line, else the
+    // environment's DUVIK_HOME, else $XDG_DATA_HOME/duvik (an absolute XDG_DATA_HOME only, as its
+    // specification says), else ~/.local/share/duvik.
+    static Path rootFromCommandLine(int argc, const char* const* argv);
+
+    static Path temporaryDirectory() { return directory("tmp"); }
+    static Path documentsDirectory() { return directory("Documents"); }
+    static Path preferencesDirectory() { return directory("Library/Preferences"); }
+    // `relative` under the root ("Photos", "Device"), created if missing. A folder that cannot be
+    // created prints one console line; the path is returned all the same, and using it then fails.
+    static Path directory(std::string_view relative);
+};
+
+}
