@@ -11,7 +11,8 @@ elseif(NOT DUVIK_SANITIZE STREQUAL "")
 endif()
 
 function(duvik_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor)
+    # -Wrestrict: g++ 12 reports false positives inside std::string at -O3 (GCC bug 105329).
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Wno-restrict)
 endfunction()
 
 # duvik_library(<target> DEPS <targets...> [PKG <pkg-config imported targets...>])
