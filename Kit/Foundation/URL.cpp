@@ -147,6 +147,8 @@ std::optional<std::string> URL::host() const
 {
     if (!m_hasAuthority || m_host.empty())
         return std::nullopt;
+    if (m_host.starts_with('[')) // an IPv6 literal, given without its brackets as the platform does
+        return m_host.substr(1, m_host.size() - 2);
     return percentDecode(m_host).value_or(m_host);
 }
 
