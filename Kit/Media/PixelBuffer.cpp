@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace kit {
 
 namespace {
@@ -15,6 +17,20 @@ size_t paddedRowBytes(int width)
 {
     size_t bytes = size_t(width) * 4;
     return (bytes + rowAlignment - 1) / rowAlignment * rowAlignment;
+}
+
+// Camera-sized buffers go on huge pages where the system allows it: kernels read them a few
+// scattered rows at a time, and with 4 KiB pages every row is a TLB miss.
+uint8_t* allocatePixels(size_t size)
+{
+    constexpr size_t hugePage = 2 << 20;
+    if (size < hugePage)
+        return static_cast<uint8_t*>(std::aligned_alloc(rowAlignment, size));
+    size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
+    void* data = std::aligned_alloc(hugePage, rounded);
+    if (data)
+        madvise(data, rounded, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(data);
 }
 
 }
@@ -36,7 +52,7 @@ PixelBuffer::PixelBuffer(FourCharCode pixelFormat, int width, int height, Attach
     , m_width(width)
     , m_height(height)
     , m_bytesPerRow(paddedRowBytes(width))
-    , m_data(static_cast<uint8_t*>(std::aligned_alloc(rowAlignment, m_bytesPerRow * size_t(height))))
+    , m_data(allocatePixels(m_bytesPerRow * size_t(height)))
     , m_attachments(std::move(attachments))
 {
 }

@@ -8,22 +8,17 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#    include <emmintrin.h>
+#endif
+
 namespace {
 
 // Fixed-point weights: 8 fractional bits, so a weight runs from 0 to 256.
 constexpr uint32_t weightOne = 256;
 
-// Blends two BGRA pixels, two channels at a time in 16-bit lanes of one 32-bit word.
-inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weightB)
-{
-    uint32_t weightA = weightOne - weightB;
-    uint32_t redBlue = ((a & 0x00FF00FFu) * weightA + (b & 0x00FF00FFu) * weightB) >> 8;
-    uint32_t alphaGreen = ((a >> 8) & 0x00FF00FFu) * weightA + ((b >> 8) & 0x00FF00FFu) * weightB;
-    return (redBlue & 0x00FF00FFu) | (alphaGreen & 0xFF00FF00u);
-}
-
-// Where one output column or row samples the PiP frame: two neighbouring source indices and the
-// weight of the second.
+// Where an output row or column samples the PiP frame: the source index of the first of two
+// neighbours and the weight of the second. Taps at the edge are clamped into the frame.
 struct Tap {
     int32_t first;
     int32_t second;
@@ -34,9 +29,9 @@ Tap tapAt(double sourceCoordinate, int32_t sourceSize)
 {
     double floored = std::floor(sourceCoordinate);
     if (floored < 0)
-        return { 0, 0, 0 };
+        return { 0, std::min(1, sourceSize - 1), 0 };
     if (floored >= sourceSize - 1)
-        return { sourceSize - 1, sourceSize - 1, 0 };
+        return { std::max(0, sourceSize - 2), sourceSize - 1, sourceSize > 1 ? weightOne : 0 };
     auto first = int32_t(floored);
     auto weight = uint32_t(std::lround((sourceCoordinate - floored) * weightOne));
     return { first, first + 1, weight };
@@ -90,16 +85,69 @@ void copySpan(uint32_t* out, const kit::Texture* full, int32_t y, int32_t begin,
         std::memset(out + begin + available, 0, size_t(end - begin - available) * 4);
 }
 
-void drawPipSpan(uint32_t* out, const kit::Texture& pip, const Tap& rowTap, const std::vector<Tap>& columns, int32_t columnOffset, int32_t begin, int32_t end)
+// Blends two BGRA pixels, two channels at a time in 16-bit lanes of one 32-bit word.
+inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weightB)
 {
-    const uint32_t* upper = pip.row(size_t(rowTap.first));
-    const uint32_t* lower = pip.row(size_t(rowTap.second));
-    uint32_t rowWeight = rowTap.weight;
-    for (int32_t x = begin; x < end; ++x) {
-        const Tap& c = columns[size_t(x - columnOffset)];
-        uint32_t top = blend(upper[c.first], upper[c.second], c.weight);
-        uint32_t bottom = blend(lower[c.first], lower[c.second], c.weight);
-        out[x] = blend(top, bottom, rowWeight);
+    uint32_t weightA = weightOne - weightB;
+    uint32_t redBlue = ((a & 0x00FF00FFu) * weightA + (b & 0x00FF00FFu) * weightB) >> 8;
+    uint32_t alphaGreen = ((a >> 8) & 0x00FF00FFu) * weightA + ((b >> 8) & 0x00FF00FFu) * weightB;
+    return (redBlue & 0x00FF00FFu) | (alphaGreen & 0xFF00FF00u);
+}
+
+// The window's columns, worked out once per band: where each samples the PiP frame, and its
+// weights as eight 16-bit lanes (four for the first neighbour's channels, four for the second's).
+struct ColumnTaps {
+    std::vector<Tap> taps;
+    std::vector<uint16_t> lanes;
+
+    void reserve(size_t count)
+    {
+        taps.reserve(count);
+        lanes.reserve(count * 8);
+    }
+
+    void add(Tap tap)
+    {
+        taps.push_back(tap);
+        auto rest = uint16_t(weightOne - tap.weight);
+        for (uint16_t lane : { rest, rest, rest, rest, uint16_t(tap.weight), uint16_t(tap.weight), uint16_t(tap.weight), uint16_t(tap.weight) })
+            lanes.push_back(lane);
+    }
+};
+
+// One output pixel from its four neighbours: the two neighbours of a row sit side by side, so
+// one 8-byte load fetches both, and all four channels are blended at once in 16-bit lanes.
+void drawPipRowPaired(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const ColumnTaps& columns, uint32_t rowWeight)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowerWeight = _mm_set1_epi16(int16_t(rowWeight));
+    const __m128i upperWeight = _mm_set1_epi16(int16_t(weightOne - rowWeight));
+    auto* lanes = reinterpret_cast<const __m128i*>(columns.lanes.data());
+    for (size_t i = 0; i < columns.taps.size(); ++i) {
+        int32_t first = columns.taps[i].first;
+        __m128i weights = _mm_loadu_si128(lanes + i);
+        __m128i top = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + first)), zero), weights);
+        __m128i bottom = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + first)), zero), weights);
+        top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
+        bottom = _mm_srli_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), 8);
+        __m128i pixel = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, upperWeight), _mm_mullo_epi16(bottom, lowerWeight)), 8);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, zero)));
+    }
+#else
+    for (size_t i = 0; i < columns.taps.size(); ++i) {
+        const Tap& c = columns.taps[i];
+        out[i] = blend(blend(upper[c.first], upper[c.second], c.weight), blend(lower[c.first], lower[c.second], c.weight), rowWeight);
+    }
+#endif
+}
+
+// The same for a PiP frame one pixel wide, where neighbours are not pairs.
+void drawPipRowSingle(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const ColumnTaps& columns, uint32_t rowWeight)
+{
+    for (size_t i = 0; i < columns.taps.size(); ++i) {
+        const Tap& c = columns.taps[i];
+        out[i] = blend(blend(upper[c.first], upper[c.second], c.weight), blend(lower[c.first], lower[c.second], c.weight), rowWeight);
     }
 }
 
@@ -131,23 +179,26 @@ void ReporterMixerKernel::run(const kit::KernelArguments& arguments, const kit::
     Placement placement = placementFor(parameters, pip, width, height);
     int32_t pipBegin = std::clamp(placement.left, xBegin, xEnd);
     int32_t pipEnd = std::clamp(placement.right, pipBegin, xEnd);
-    std::vector<Tap> columns;
-    if (!placement.isEmpty()) {
+    // Only bands that cross the window need its columns.
+    bool bandHasPip = !placement.isEmpty() && pipBegin < pipEnd && yBegin < placement.bottom && yEnd > placement.top;
+    ColumnTaps columns;
+    if (bandHasPip) {
         columns.reserve(size_t(pipEnd - pipBegin));
         for (int32_t x = pipBegin; x < pipEnd; ++x)
-            columns.push_back(tapAt(sourceCoordinate(x, placement.centreX, placement.scale, pip->width()), int32_t(pip->width())));
+            columns.add(tapAt(sourceCoordinate(x, placement.centreX, placement.scale, pip->width()), int32_t(pip->width())));
     }
+    auto drawPipRow = pip && pip->width() > 1 ? drawPipRowPaired : drawPipRowSingle;
 
     for (int32_t y = yBegin; y < yEnd; ++y) {
         uint32_t* out = output->row(size_t(y));
-        bool rowHasPip = !placement.isEmpty() && y >= placement.top && y < placement.bottom && pipBegin < pipEnd;
+        bool rowHasPip = bandHasPip && y >= placement.top && y < placement.bottom;
         if (!rowHasPip) {
             copySpan(out, full, y, xBegin, xEnd);
             continue;
         }
         copySpan(out, full, y, xBegin, pipBegin);
-        Tap rowTap = tapAt(sourceCoordinate(y, placement.centreY, placement.scale, pip->height()), int32_t(pip->height()));
-        drawPipSpan(out, *pip, rowTap, columns, pipBegin, pipBegin, pipEnd);
+        Tap row = tapAt(sourceCoordinate(y, placement.centreY, placement.scale, pip->height()), int32_t(pip->height()));
+        drawPipRow(out + pipBegin, pip->row(size_t(row.first)), pip->row(size_t(row.second)), columns, row.weight);
         copySpan(out, full, y, pipEnd, xEnd);
     }
 }

@@ -277,23 +277,31 @@ TEST_F(PiPVideoMixerTest, HostileRectanglesStayInsideTheTextures)
         { "huge", kit::Rect::make(-1e30, -1e30, 1e31, 1e31), false },
         { "whole frame", kit::Rect::make(0, 0, 1, 1), false },
     };
+    // PiP frames of one pixel, and of rows without padding, where a read past the last pixel
+    // would leave the buffer.
     auto full = makeFrame(200, 120, fullScreenPattern);
-    auto pip = makeFrame(90, 160, [](int, int) { return green; });
     PiPVideoMixer mixer;
     mixer.prepare(formatOf(full), 3);
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        mixer.setPipFrame(c.pipFrame);
-        auto output = mixer.compose(full, pip);
-        ASSERT_NE(output, nullptr);
-        bool untouched = true;
-        for (int y = 0; y < 120; ++y) {
-            for (int x = 0; x < 200; ++x) {
-                uint32_t p = pixelAt(output, x, y);
-                untouched = untouched && p == fullScreenPattern(x, y);
-                ASSERT_TRUE(p == fullScreenPattern(x, y) || p == green) << x << "," << y;
+    for (auto [pipWidth, pipHeight] : { std::pair { 90, 160 }, { 1, 1 }, { 16, 2 } }) {
+        auto pip = makeFrame(pipWidth, pipHeight, [](int, int) { return green; });
+        for (auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " with a PiP frame of " + std::to_string(pipWidth) + " x " + std::to_string(pipHeight));
+            mixer.setPipFrame(c.pipFrame);
+            auto output = mixer.compose(full, pip);
+            ASSERT_NE(output, nullptr);
+            bool untouched = true;
+            for (int y = 0; y < 120; ++y) {
+                for (int x = 0; x < 200; ++x) {
+                    uint32_t p = pixelAt(output, x, y);
+                    untouched = untouched && p == fullScreenPattern(x, y);
+                    ASSERT_TRUE(p == fullScreenPattern(x, y) || p == green) << x << "," << y;
+                }
+            }
+            // The window's size scales with the PiP frame's, so only the first frame shows in
+            // every rectangle that reaches into the picture.
+            if (pipWidth == 90) {
+                EXPECT_EQ(untouched, c.fullFrameUntouched);
             }
         }
-        EXPECT_EQ(untouched, c.fullFrameUntouched);
     }
 }
