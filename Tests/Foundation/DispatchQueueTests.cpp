@@ -181,3 +181,19 @@ TEST_F(DispatchQueueTest, ManyThreadsPostingConcurrentlyLoseNothing)
 }
 
 }
+
+namespace {
+
+TEST(DispatchQueueRealClock, AsyncAfterWaitsOnTheRealClock)
+{
+    kit::Clock::setCurrent(nullptr);
+    auto queue = kit::DispatchQueue::create("real clock");
+    auto start = std::chrono::steady_clock::now();
+    std::promise<std::chrono::steady_clock::time_point> fired;
+    auto when = fired.get_future();
+    queue->asyncAfter(20ms, [&] { fired.set_value(std::chrono::steady_clock::now()); });
+    ASSERT_EQ(when.wait_for(10s), std::future_status::ready);
+    EXPECT_GE(when.get() - start, 20ms);
+}
+
+}

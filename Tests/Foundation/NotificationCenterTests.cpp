@@ -76,11 +76,15 @@ TEST_F(NotificationCenterTest, WeakTargetObserverDoesNothingOnceTheTargetIsGone)
     auto controller = std::make_shared<Controller>();
     std::weak_ptr<Controller> weak = controller;
     center.addObserver("sessionWasInterrupted", nullptr, weak, &Controller::sessionWasInterruptedWithNotification);
+    int closureCalls = 0;
+    center.addObserver("sessionWasInterrupted", nullptr, weak, [&](Controller&, const kit::Notification&) { ++closureCalls; });
     center.post("sessionWasInterrupted");
     EXPECT_EQ(controller->received, (std::vector<std::string> { "sessionWasInterrupted" }));
+    EXPECT_EQ(closureCalls, 1);
     controller.reset();
     EXPECT_TRUE(weak.expired()); // the center does not keep the target alive
     center.post("sessionWasInterrupted");
+    EXPECT_EQ(closureCalls, 1);
 }
 
 TEST_F(NotificationCenterTest, PostingFromSeveralThreadsDeliversEveryNotification)
