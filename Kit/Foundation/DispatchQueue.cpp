@@ -61,14 +61,16 @@ bool isOnQueue(const void* queue)
     return std::find(t_currentQueues.begin(), t_currentQueues.end(), queue) != t_currentQueues.end();
 }
 
-void runQueue(std::shared_ptr<DispatchQueue::State> state, std::string label)
+}
+
+void DispatchQueue::run(std::shared_ptr<State> state, std::string label)
 {
     pthread_setname_np(pthread_self(), label.substr(0, 15).c_str());
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->promoteDueTasks();
         if (!state->ready.empty()) {
-            DispatchQueue::Task task = std::move(state->ready.front());
+            Task task = std::move(state->ready.front());
             state->ready.pop_front();
             state->running = true;
             lock.unlock();
@@ -99,8 +101,6 @@ void runQueue(std::shared_ptr<DispatchQueue::State> state, std::string label)
     state->delayed.clear();
     lock.unlock();
     state->idle.notify_all();
-}
-
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main()
@@ -136,7 +136,7 @@ DispatchQueue::DispatchQueue(std::string label, std::shared_ptr<State> state)
         s->promoteDueTasks();
         s->wake.notify_all();
     });
-    m_thread = std::thread(runQueue, m_state, m_label);
+    m_thread = std::thread(&DispatchQueue::run, m_state, m_label);
 }
 
 DispatchQueue::~DispatchQueue()

@@ -50,9 +50,10 @@ public:
         return waitUntilIdle(std::chrono::steady_clock::now() + timeout);
     }
 
-    struct State;
-
 private:
+    struct State;
+    static void run(std::shared_ptr<State> state, std::string label);
+
     explicit DispatchQueue(std::string label); // the main queue
     DispatchQueue(std::string label, std::shared_ptr<State> state);
 

@@ -21,7 +21,8 @@ public:
 // A key-value-observable property. set() stores the value and then tells every live observer the
 // new value on the setter's thread, in the order they started observing. Thread-safe. Once a
 // token is gone its callback is not called again, except that a call already running on another
-// thread finishes. Tokens may outlive the property.
+// thread finishes. Tokens may outlive the property. Values set at once on several threads are each
+// stored whole, but their notifications may arrive in another order than the stores.
 template<typename T>
 class Observable {
 public:
