@@ -19,8 +19,8 @@ public:
     static uint64_t generation();
 
     // The root for this process: "--home PATH" (or "--home=PATH") on the command line, else the
-    // environment's DUVIK_HOME, else $XDG_DATA_HOME/duvik (an absolute XDG_DATA_HOME only, as its
-    // specification says), else ~/.local/share/duvik.
+    // environment's DUVIK_HOME, else $XDG_DATA_HOME/duvik (an absolute XDG_DATA_HOME only, as the
+    // XDG base-directory rules say), else ~/.local/share/duvik.
     static Path rootFromCommandLine(int argc, const char* const* argv);
 
     static Path temporaryDirectory() { return directory("tmp"); }
