@@ -1,0 +1,44 @@
+#include "Kit/Imaging/Image.hpp"
+
+#include "Kit/Imaging/Bitmap.hpp"
+
+#include <cmath>
+
+namespace kit {
+
+std::shared_ptr<const Image> Image::create(std::shared_ptr<const Bitmap> bitmap, double scale, ImageOrientation orientation, std::string name)
+{
+    if (!bitmap)
+        return nullptr;
+    if (!(std::isfinite(scale) && scale > 0))
+        scale = 1;
+    return std::shared_ptr<const Image>(new Image(std::move(bitmap), scale, orientation, std::move(name)));
+}
+
+Image::Image(std::shared_ptr<const Bitmap> bitmap, double scale, ImageOrientation orientation, std::string name)
+    : m_bitmap(std::move(bitmap))
+    , m_scale(scale)
+    , m_orientation(orientation)
+    , m_name(std::move(name))
+{
+}
+
+Size Image::pixelSize() const
+{
+    return m_bitmap->size();
+}
+
+Size Image::size() const
+{
+    Size points { m_bitmap->width() / m_scale, m_bitmap->height() / m_scale };
+    if (swapsWidthAndHeight(m_orientation))
+        return { points.height, points.width };
+    return points;
+}
+
+std::shared_ptr<const Image> Image::withOrientation(ImageOrientation orientation) const
+{
+    return create(m_bitmap, m_scale, orientation, m_name);
+}
+
+}
