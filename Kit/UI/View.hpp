@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace kit {
 
 class GestureRecognizer;
@@ -77,6 +79,9 @@ public:
     // A name for tests and dumps: the storyboard's outlet name or identifier where known.
     const std::string& identifier() const { return m_identifier; }
     void setIdentifier(std::string identifier) { m_identifier = std::move(identifier); }
+    // What the view-tree dump records beyond the geometry and appearance every view has: a control
+    // adds its title, text or image name here. Defined with the dump (ViewTreeDump.cpp).
+    virtual void dumpProperties(nlohmann::json& properties) const;
 
     Layer& layer() const;
     std::shared_ptr<Layer> layerPointer() const;

@@ -1,0 +1,40 @@
+#include "Kit/UI/ViewTreeDump.hpp"
+
+#include "Kit/UI/View.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace kit {
+
+void View::dumpProperties(nlohmann::json&) const
+{
+}
+
+double ViewTreeDump::rounded(double value)
+{
+    double result = std::round(value * 1000) / 1000;
+    return result == 0 ? 0 : result; // no "-0.0" in the text
+}
+
+nlohmann::json ViewTreeDump::dump(const View& view)
+{
+    nlohmann::json node = nlohmann::json::object();
+    Rect frame = view.frame();
+    node["class"] = view.className();
+    if (!view.identifier().empty())
+        node["identifier"] = view.identifier();
+    node["frame"] = { rounded(frame.minX()), rounded(frame.minY()), rounded(frame.width()), rounded(frame.height()) };
+    node["hidden"] = view.isHidden();
+    node["alpha"] = rounded(view.alpha());
+    node["tag"] = view.tag();
+    node["angle"] = rounded(view.transform().angle() * 180 / std::numbers::pi);
+    view.dumpProperties(node);
+    nlohmann::json children = nlohmann::json::array();
+    for (auto& child : view.subviews())
+        children.push_back(dump(*child));
+    node["children"] = std::move(children);
+    return node;
+}
+
+}
