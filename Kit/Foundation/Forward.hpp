@@ -9,6 +9,7 @@ class Clock;
 class Console;
 class DispatchQueue;
 class FileManager;
+class IndexPath;
 class ManualClock;
 class NotificationCenter;
 class NotificationObserver;
