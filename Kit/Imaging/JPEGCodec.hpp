@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Kit/Imaging/ImageOrientation.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class Bitmap;
+
+// JPEG through libjpeg-turbo's classic API, with the orientation carried as the EXIF orientation
+// tag. Decoding gives opaque BGRA; encoding drops alpha (the colours are premultiplied, so that is
+// the picture over black). Files are treated as hostile: libjpeg's errors and warnings (a truncated
+// file is only a warning to libjpeg) end the decoding and become the reason, the declared size is
+// checked against Bitmap's limits before any pixel memory is taken, libjpeg's own memory is capped
+// and so is the number of progressive scans. Prints nothing: ImageCoder turns the reason into the
+// console line.
+//
+// Thread contract: stateless; calls on different threads are independent.
+class JPEGCodec {
+public:
+    // libjpeg's working memory (coefficient buffers of progressive files) and the scan count that a
+    // sound file never comes near.
+    static constexpr long maximumMemoryBytes = 256L << 20;
+    static constexpr int maximumScans = 1000;
+
+    struct Decoded {
+        std::shared_ptr<Bitmap> bitmap; // empty on failure
+        ImageOrientation orientation = ImageOrientation::up;
+        std::string error; // why, on failure
+    };
+    struct Encoded {
+        std::optional<std::vector<uint8_t>> bytes;
+        std::string error;
+    };
+
+    static bool hasSignature(std::span<const uint8_t> bytes);
+    static Decoded decode(std::span<const uint8_t> bytes);
+    // `quality` from 0 (smallest) to 1 (best), as the platform counts it.
+    static Encoded encode(const Bitmap& bitmap, ImageOrientation orientation, double quality);
+};
+
+}
