@@ -3,6 +3,8 @@
 #include "Classes/DataSource/DataSourceType.hpp"
 
 #include <cstddef>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace {
