@@ -70,6 +70,8 @@ public:
     void setBackgroundColor(std::optional<Color> color) { m_backgroundColor = std::move(color); }
     std::optional<Color> tintColor() const;
     void setTintColor(std::optional<Color> color) { m_tintColor = std::move(color); }
+    // The tint set on this view itself, without inheritance.
+    const std::optional<Color>& ownTintColor() const { return m_tintColor; }
     bool clipsToBounds() const;
     void setClipsToBounds(bool clips);
     int tag() const { return m_tag; }

@@ -17,6 +17,13 @@ double ViewTreeDump::rounded(double value)
     return result == 0 ? 0 : result; // no "-0.0" in the text
 }
 
+nlohmann::json ViewTreeDump::color(const Color& color)
+{
+    if (color.name)
+        return *color.name;
+    return { rounded(color.red), rounded(color.green), rounded(color.blue), rounded(color.alpha) };
+}
+
 nlohmann::json ViewTreeDump::dump(const View& view)
 {
     nlohmann::json node = nlohmann::json::object();

@@ -4,6 +4,7 @@
 
 namespace kit {
 
+struct Color;
 class View;
 
 // Writes a view tree as JSON for tests and the headless host: for every view its class, identifier
@@ -17,6 +18,8 @@ public:
     static nlohmann::json dump(const View& view);
     // Numbers are rounded to a thousandth so that trigonometry noise does not show in the text.
     static double rounded(double value);
+    // A colour as its asset name, or as [red, green, blue, alpha] rounded.
+    static nlohmann::json color(const Color& color);
 };
 
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+// The device in the user's hand: how it is held, and what it can do. As on the platform the
+// orientation reads unknown unless orientation notifications are being generated; begin and end
+// nest. The host (or a test) reports a new orientation with setOrientation(), which posts
+// orientationDidChangeNotification ("DeviceOrientationDidChange") on the default center with the
+// device as object, while notifications are being generated and the value changed.
+// Thread-bound to the main thread.
+class Device {
+public:
+    enum class Orientation { unknown, portrait, portraitUpsideDown, landscapeLeft, landscapeRight, faceUp, faceDown };
+    static constexpr const char* orientationDidChangeNotification = "DeviceOrientationDidChange";
+
+    static Device& current();
+
+    Orientation orientation() const;
+    void setOrientation(Orientation orientation);
+    void beginGeneratingDeviceOrientationNotifications() { ++m_generators; }
+    // An unbalanced end is ignored.
+    void endGeneratingDeviceOrientationNotifications();
+    bool isGeneratingDeviceOrientationNotifications() const { return m_generators > 0; }
+
+    bool isMultitaskingSupported() const { return true; }
+    std::string name() const { return "Kit Phone"; }
+
+    // Back to the defaults, for tests.
+    void reset();
+
+private:
+    Device() = default;
+
+    Orientation m_orientation { Orientation::portrait };
+    int m_generators { 0 };
+};
+
+}
