@@ -4,6 +4,7 @@
 #include "Kit/Imaging/PixelRect.hpp"
 
 #include <cstring>
+#include <utility>
 #include <new>
 
 namespace kit {
@@ -63,6 +64,38 @@ std::shared_ptr<Bitmap> Bitmap::cropped(const Rect& rect) const
         return nullptr;
     for (int y = 0; y < area->height; ++y)
         std::memcpy(result->row(y), row(area->y + y) + size_t(area->x) * 4, result->bytesPerRow());
+    return result;
+}
+
+std::shared_ptr<Bitmap> Bitmap::oriented(ImageOrientation orientation) const
+{
+    bool turned = swapsWidthAndHeight(orientation);
+    auto result = create(turned ? m_height : m_width, turned ? m_width : m_height);
+    if (!result)
+        return nullptr;
+    const int lastX = m_width - 1;
+    const int lastY = m_height - 1;
+    // For each shown pixel (x, y), the stored pixel it comes from.
+    auto source = [&](int x, int y) -> std::pair<int, int> {
+        switch (orientation) {
+        case ImageOrientation::up: return { x, y };
+        case ImageOrientation::upMirrored: return { lastX - x, y };
+        case ImageOrientation::down: return { lastX - x, lastY - y };
+        case ImageOrientation::downMirrored: return { x, lastY - y };
+        case ImageOrientation::right: return { y, lastY - x };
+        case ImageOrientation::left: return { lastX - y, x };
+        case ImageOrientation::leftMirrored: return { y, x };
+        case ImageOrientation::rightMirrored: return { lastX - y, lastY - x };
+        }
+        return { x, y };
+    };
+    for (int y = 0; y < result->height(); ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(result->row(y));
+        for (int x = 0; x < result->width(); ++x) {
+            auto [sx, sy] = source(x, y);
+            std::memcpy(out + x, row(sy) + size_t(sx) * 4, 4);
+        }
+    }
     return result;
 }
 

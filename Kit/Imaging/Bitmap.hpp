@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Foundation/Geometry.hpp"
+#include "Kit/Imaging/ImageOrientation.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,11 @@ public:
     // A copy of the pixels inside `rect` (in pixels), widened to whole pixels and clipped to the
     // bitmap. Nothing when no pixel is left.
     std::shared_ptr<Bitmap> cropped(const Rect& rect) const;
+
+    // A copy turned as a viewer shows a picture with that orientation tag (right: a quarter turn
+    // clockwise, leftMirrored: the transpose, ...), so its pixels are upright. Width and height
+    // swap for the quarter turns. Nothing when memory runs out.
+    std::shared_ptr<Bitmap> oriented(ImageOrientation orientation) const;
 
 private:
     Bitmap(int width, int height, std::unique_ptr<uint8_t[]> data);

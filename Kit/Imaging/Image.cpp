@@ -36,6 +36,13 @@ Size Image::size() const
     return points;
 }
 
+std::shared_ptr<const Bitmap> Image::uprightBitmap() const
+{
+    if (m_orientation == ImageOrientation::up)
+        return m_bitmap;
+    return m_bitmap->oriented(m_orientation);
+}
+
 std::shared_ptr<const Image> Image::withOrientation(ImageOrientation orientation) const
 {
     return create(m_bitmap, m_scale, orientation, m_name);

@@ -33,6 +33,10 @@ public:
     // The bitmap's size in pixels, whatever the orientation.
     Size pixelSize() const;
 
+    // The pixels as shown: the bitmap itself when the image is up, otherwise a turned copy (see
+    // Bitmap::oriented). Nothing when memory runs out.
+    std::shared_ptr<const Bitmap> uprightBitmap() const;
+
     // The same bitmap, scale and name with another orientation tag.
     std::shared_ptr<const Image> withOrientation(ImageOrientation orientation) const;
 

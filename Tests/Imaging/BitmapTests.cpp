@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 using kit::Bitmap;
 using kit::Image;
@@ -62,6 +63,40 @@ TEST(Bitmap, CropIsClippedToTheBitmapAndWidenedToWholePixels)
         ASSERT_EQ(crop->height(), area.height);
         EXPECT_EQ(crop->pixel(0, 0), source->pixel(area.x, area.y));
         EXPECT_EQ(crop->pixel(area.width - 1, area.height - 1), source->pixel(area.x + area.width - 1, area.y + area.height - 1));
+    }
+}
+
+// The stored picture is "abc" over "def"; each case is what a viewer shows for the tag, row by row.
+TEST(Bitmap, OrientedShowsThePictureAsAViewerTurnsIt)
+{
+    struct Case {
+        ImageOrientation orientation;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { ImageOrientation::up, "abc/def" },
+        { ImageOrientation::upMirrored, "cba/fed" },
+        { ImageOrientation::down, "fed/cba" },
+        { ImageOrientation::downMirrored, "def/abc" },
+        { ImageOrientation::right, "da/eb/fc" },
+        { ImageOrientation::left, "cf/be/ad" },
+        { ImageOrientation::leftMirrored, "ad/be/cf" },
+        { ImageOrientation::rightMirrored, "fc/eb/da" },
+    };
+    auto stored = Bitmap::create(3, 2);
+    for (int i = 0; i < 6; ++i)
+        stored->setPixel(i % 3, i / 3, { uint8_t('a' + i), 0, 0, 255 });
+    for (const auto& test : cases) {
+        SCOPED_TRACE(kit::imageOrientationName(test.orientation));
+        auto shown = Image::create(stored, 1, test.orientation)->uprightBitmap();
+        std::string text;
+        for (int y = 0; y < shown->height(); ++y) {
+            if (y > 0)
+                text += '/';
+            for (int x = 0; x < shown->width(); ++x)
+                text += char(shown->pixel(x, y).b);
+        }
+        EXPECT_EQ(text, test.shown);
     }
 }
 
