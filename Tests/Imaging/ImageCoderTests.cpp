@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 using kit::Bitmap;
 using kit::FileManager;
@@ -245,6 +246,24 @@ TEST_F(ImageCoderTest, HostileFilesGiveNoImageAndOneLine)
             EXPECT_GT(lines[0].size(), test.line.size()) << "the line gives a reason";
         } else {
             EXPECT_EQ(lines[0], test.line);
+        }
+    }
+}
+
+// Seeded damage to sound files: whatever the decoders make of it, they return, and a refusal is
+// exactly one line. Run under the sanitizers this is what finds out-of-bounds reads.
+TEST_F(ImageCoderTest, DamagedFilesGiveAnImageOrNothingAndOneLine)
+{
+    std::mt19937 random(1234);
+    for (const auto& sound : { smallPNG(), smallJPEG() }) {
+        for (int round = 0; round < 300; ++round) {
+            Bytes damaged = sound;
+            int changes = 1 + int(random() % 4);
+            for (int i = 0; i < changes; ++i)
+                damaged[random() % damaged.size()] = uint8_t(random());
+            console().clear();
+            auto image = ImageCoder::decode(damaged);
+            EXPECT_EQ(consoleLines().size(), image ? 0u : 1u) << "round " << round;
         }
     }
 }
