@@ -165,6 +165,8 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& out
     }
     bool onScreen = isOnScreen();
     animated = animated && onScreen;
+    if (incoming)
+        incoming->loadViewIfNeeded(); // the platform loads the incoming view before any callback
     if (outgoing && onScreen)
         outgoing->beginAppearanceTransition(false, animated);
     if (incoming) {

@@ -3,6 +3,7 @@
 #include "Kit/UI/View.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace kit {
@@ -11,10 +12,12 @@ void View::dumpProperties(nlohmann::json&) const
 {
 }
 
-double ViewTreeDump::rounded(double value)
+nlohmann::json ViewTreeDump::rounded(double value)
 {
     double result = std::round(value * 1000) / 1000;
-    return result == 0 ? 0 : result; // no "-0.0" in the text
+    if (std::isfinite(result) && std::abs(result) < 1e15 && result == std::trunc(result))
+        return static_cast<int64_t>(result); // also turns -0 into 0
+    return result;
 }
 
 nlohmann::json ViewTreeDump::color(const Color& color)

@@ -16,8 +16,9 @@ class View;
 class ViewTreeDump {
 public:
     static nlohmann::json dump(const View& view);
-    // Numbers are rounded to a thousandth so that trigonometry noise does not show in the text.
-    static double rounded(double value);
+    // Numbers are rounded to a thousandth so that trigonometry noise does not show in the text;
+    // whole numbers are written as integers.
+    static nlohmann::json rounded(double value);
     // A colour as its asset name, or as [red, green, blue, alpha] rounded.
     static nlohmann::json color(const Color& color);
 };

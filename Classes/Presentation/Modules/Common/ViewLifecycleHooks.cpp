@@ -1,0 +1,17 @@
+#include "Classes/Presentation/Modules/Common/ViewLifecycleHooks.hpp"
+
+#include "Classes/Presentation/Modules/Common/DisposeBagImpl.hpp"
+
+ViewLifecycleHooks::ViewLifecycleHooks()
+    : m_disposeBag(std::make_shared<DisposeBagImpl>())
+{
+}
+
+void ViewLifecycleHooks::run(const Closure& closure)
+{
+    if (!closure)
+        return;
+    // The closure may replace itself while it runs; keep this one alive until it returns.
+    Closure current = closure;
+    current();
+}

@@ -1,0 +1,116 @@
+#include "Tests/UIControllers/ControllerTestSupport.hpp"
+
+#include "Kit/Foundation/NotificationCenter.hpp"
+#include "Kit/UI/Scene.hpp"
+
+using namespace kit;
+using namespace kit::testing;
+
+class ApplicationTest : public ControllerTest { };
+
+TEST_F(ApplicationTest, OpenURLGoesToTheInstalledHandler)
+{
+    auto& application = Application::shared();
+    auto settings = URL::fromString(Application::openSettingsURLString);
+    ASSERT_TRUE(settings);
+    std::optional<bool> result;
+    application.openURL(*settings, {}, [&](bool opened) { result = opened; });
+    runUntilIdle();
+    EXPECT_EQ(result, false);
+    EXPECT_FALSE(application.canOpenURL(*settings));
+    EXPECT_EQ(consoleLines(), (std::vector<std::string> { "No handler opens app-settings:" }));
+
+    std::vector<std::string> opened;
+    application.setURLHandler({
+        [](const URL& url) { return url.scheme() != "unknown"; },
+        [&](const URL& url, const Application::OpenURLOptions&) {
+            opened.push_back(url.absoluteString());
+            return true;
+        },
+    });
+    result.reset();
+    application.openURL(*URL::fromString("photos-redirect://"), {}, [&](bool success) { result = success; });
+    EXPECT_FALSE(result) << "the completion comes later on the main run loop";
+    runUntilIdle();
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(opened, (std::vector<std::string> { "photos-redirect://" }));
+    EXPECT_TRUE(application.canOpenURL(*settings));
+    EXPECT_FALSE(application.canOpenURL(*URL::fromString("unknown:x")));
+}
+
+TEST_F(ApplicationTest, BackgroundTasksAreListedUntilEnded)
+{
+    auto& application = Application::shared();
+    int expired = 0;
+    auto first = application.beginBackgroundTask("recording", [&] { ++expired; });
+    auto second = application.beginBackgroundTask("save");
+    EXPECT_NE(first, Application::invalidBackgroundTaskIdentifier);
+    EXPECT_NE(first, second);
+    ASSERT_EQ(application.backgroundTasks().size(), 2u);
+    EXPECT_EQ(application.backgroundTasks()[0].name, "recording");
+    application.expireBackgroundTasks();
+    EXPECT_EQ(expired, 1);
+    application.endBackgroundTask(first);
+    application.endBackgroundTask(first);
+    ASSERT_EQ(application.backgroundTasks().size(), 1u);
+    EXPECT_EQ(application.backgroundTasks()[0].identifier, second);
+    EXPECT_EQ(consoleLines(), (std::vector<std::string> { "Can't end BackgroundTask: no background task exists with identifier 1, or it may have already been ended." }));
+}
+
+TEST_F(ApplicationTest, ScenesWindowsReviewsAndTheIdleTimerAreRecorded)
+{
+    auto& application = Application::shared();
+    ASSERT_EQ(application.connectedScenes().size(), 1u);
+    EXPECT_EQ(application.connectedScenes()[0]->activationState(), Scene::ActivationState::foregroundActive);
+    application.setIdleTimerDisabled(true);
+    EXPECT_TRUE(application.isIdleTimerDisabled());
+    application.requestReview();
+    EXPECT_EQ(application.reviewRequestCount(), 1);
+
+    auto first = show(std::make_shared<ViewController>());
+    auto second = show(std::make_shared<ViewController>());
+    EXPECT_EQ(application.windows().size(), 2u);
+    EXPECT_TRUE(second->isKeyWindow());
+    EXPECT_FALSE(first->isKeyWindow());
+    second.reset();
+    EXPECT_EQ(application.windows().size(), 1u);
+    EXPECT_EQ(application.keyWindow(), nullptr);
+}
+
+TEST_F(ApplicationTest, ScreenBrightnessIsClampedAndWindowsTakeTheScreensInsets)
+{
+    auto& screen = Screen::main();
+    EXPECT_EQ(screen.bounds(), Rect::make(0, 0, 390, 844));
+    EXPECT_EQ(screen.scale(), 3);
+    for (auto [set, read] : { std::pair { 1.5, 1.0 }, { -0.5, 0.0 }, { 0.25, 0.25 } }) {
+        screen.setBrightness(set);
+        EXPECT_EQ(screen.brightness(), read);
+    }
+    screen.setSafeAreaInsets({ 20, 0, 0, 0 });
+    auto window = show(std::make_shared<ViewController>());
+    EXPECT_EQ(window->safeAreaInsets(), (EdgeInsets { 20, 0, 0, 0 }));
+}
+
+TEST_F(ApplicationTest, DeviceOrientationIsReportedOnlyWhileGenerating)
+{
+    auto& device = Device::current();
+    int notes = 0;
+    NotificationCenter::defaultCenter().addObserver(Device::orientationDidChangeNotification, &device, [&](const Notification&) { ++notes; });
+    device.setOrientation(Device::Orientation::landscapeLeft);
+    EXPECT_EQ(device.orientation(), Device::Orientation::unknown);
+    EXPECT_EQ(notes, 0);
+
+    device.beginGeneratingDeviceOrientationNotifications();
+    device.beginGeneratingDeviceOrientationNotifications();
+    EXPECT_EQ(device.orientation(), Device::Orientation::landscapeLeft);
+    device.setOrientation(Device::Orientation::faceUp);
+    device.setOrientation(Device::Orientation::faceUp);
+    EXPECT_EQ(notes, 1) << "an unchanged orientation is not news";
+    device.endGeneratingDeviceOrientationNotifications();
+    device.setOrientation(Device::Orientation::portrait);
+    EXPECT_EQ(notes, 2) << "begin and end nest";
+    device.endGeneratingDeviceOrientationNotifications();
+    device.endGeneratingDeviceOrientationNotifications();
+    device.beginGeneratingDeviceOrientationNotifications();
+    EXPECT_TRUE(device.isGeneratingDeviceOrientationNotifications()) << "an unbalanced end is ignored";
+}
