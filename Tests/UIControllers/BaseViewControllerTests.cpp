@@ -1,6 +1,8 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
+#include "Classes/Presentation/Modules/Common/BaseCollectionViewController.hpp"
 #include "Classes/Presentation/Modules/Common/BaseTabBarViewController.hpp"
+#include "Classes/Presentation/Modules/Common/BaseTableViewController.hpp"
 #include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Classes/Presentation/Modules/Common/DisposeBagImpl.hpp"
 #include "Kit/UI/View.hpp"
@@ -88,4 +90,28 @@ TEST_F(BaseViewControllerTest, TheTabBarBaseRunsItsClosuresAndForwardsToTheSelec
     tabs->setViewControllers({ first });
     auto window = show(tabs);
     EXPECT_EQ(events, (std::vector<std::string> { "tabs.load", "tabs.didAppear", "first.didAppear" }));
+}
+
+TEST_F(BaseViewControllerTest, TheTableAndCollectionBasesServeTheirOwnViews)
+{
+    auto table = std::make_shared<BaseTableViewController>();
+    int loads = 0;
+    table->setOnViewDidLoad([&] { ++loads; });
+    EXPECT_EQ(table->tableView()->style(), TableView::Style::plain);
+    EXPECT_EQ(table->tableView()->dataSource(), std::dynamic_pointer_cast<TableViewDataSource>(table));
+    EXPECT_EQ(table->tableView()->delegate(), std::dynamic_pointer_cast<TableViewDelegate>(table));
+    EXPECT_EQ(loads, 1);
+
+    auto collection = std::make_shared<BaseCollectionViewController>();
+    EXPECT_EQ(collection->collectionView()->dataSource(), std::dynamic_pointer_cast<CollectionViewDataSource>(collection));
+    std::weak_ptr<BaseTableViewController> watch = table;
+    table.reset();
+    EXPECT_TRUE(watch.expired()) << "the table holds its controller weakly";
+}
+
+TEST_F(BaseViewControllerTest, TheUnsupportedInitialisersEndTheProgram)
+{
+    EXPECT_DEATH(BaseTableViewController(TableView::Style::grouped), "Duvik/BaseTableViewController");
+    EXPECT_DEATH(BaseTableViewController("Settings", nullptr), "Duvik/BaseTableViewController");
+    EXPECT_DEATH(BaseCollectionViewController(CollectionViewFlowLayout {}), "Duvik/BaseCollectionViewController");
 }
