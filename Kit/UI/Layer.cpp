@@ -1,8 +1,43 @@
 #include "Kit/UI/Layer.hpp"
 
+#include "Kit/UI/LayerTransaction.hpp"
+
 #include <algorithm>
 
 namespace kit {
+
+// The implicit action: a layer of its own records the change as an animation under the property's
+// name; a view's layer does not (its view decides what animates), nor does any layer while the
+// open transaction disables actions.
+template<typename T>
+void Layer::change(T& field, T value, const char* key)
+{
+    if (field == value)
+        return;
+    if (!delegateView() && !LayerTransaction::disableActions())
+        addAnimation({ key, field, value, LayerTransaction::animationDuration() }, key);
+    field = std::move(value);
+}
+
+void Layer::setCornerRadius(double radius)
+{
+    change(m_cornerRadius, radius, "cornerRadius");
+}
+
+void Layer::setBorderWidth(double width)
+{
+    change(m_borderWidth, width, "borderWidth");
+}
+
+void Layer::setBorderColor(std::optional<Color> color)
+{
+    change(m_borderColor, std::move(color), "borderColor");
+}
+
+void Layer::setMasksToBounds(bool masks)
+{
+    change(m_masksToBounds, masks, "masksToBounds");
+}
 
 void Layer::addAnimation(LayerAnimation animation, const std::string& key)
 {

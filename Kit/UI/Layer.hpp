@@ -31,14 +31,15 @@ class Layer {
 public:
     virtual ~Layer() = default;
 
+    // A change on a layer that is not a view's own animates implicitly (see LayerTransaction).
     double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    void setCornerRadius(double radius);
     double borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(double width) { m_borderWidth = width; }
+    void setBorderWidth(double width);
     std::optional<Color> borderColor() const { return m_borderColor; }
-    void setBorderColor(std::optional<Color> color) { m_borderColor = std::move(color); }
+    void setBorderColor(std::optional<Color> color);
     bool masksToBounds() const { return m_masksToBounds; }
-    void setMasksToBounds(bool masks) { m_masksToBounds = masks; }
+    void setMasksToBounds(bool masks);
 
     void addAnimation(LayerAnimation animation, const std::string& key);
     void removeAnimation(const std::string& key);
@@ -54,6 +55,9 @@ public:
     virtual std::string className() const { return "Layer"; }
 
 private:
+    template<typename T>
+    void change(T& field, T value, const char* key);
+
     double m_cornerRadius { 0 };
     double m_borderWidth { 0 };
     std::optional<Color> m_borderColor;

@@ -194,8 +194,12 @@ Point View::fromSuperview(Point point) const
 
 Point View::toRoot(Point point) const
 {
-    for (const View* view = this; auto parent = view->superview(); view = parent.get())
+    // Not a for loop: a for-condition's variable is gone by the time the increment reads it.
+    const View* view = this;
+    while (auto parent = view->superview()) {
         point = view->toSuperview(point);
+        view = parent.get();
+    }
     return point;
 }
 
@@ -307,17 +311,25 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
     std::erase(m_gestureRecognizers, recognizer);
 }
 
+// Installing a constraint activates it; one installed elsewhere moves here.
 void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint)
 {
-    if (constraint && std::find(m_constraints.begin(), m_constraints.end(), constraint) == m_constraints.end()) {
-        m_constraints.push_back(std::move(constraint));
-        setNeedsLayout();
-    }
+    if (!constraint || std::find(m_constraints.begin(), m_constraints.end(), constraint) != m_constraints.end())
+        return;
+    if (auto previous = constraint->owner())
+        previous->removeConstraint(constraint);
+    constraint->setOwner(weak_from_this());
+    m_constraints.push_back(std::move(constraint));
+    setNeedsLayout();
 }
 
 void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint)
 {
+    if (!constraint || std::find(m_constraints.begin(), m_constraints.end(), constraint) == m_constraints.end())
+        return;
     std::erase(m_constraints, constraint);
+    if (constraint->owner().get() == this)
+        constraint->setOwner({});
     setNeedsLayout();
 }
 
