@@ -64,7 +64,7 @@ void ViewController::setView(std::shared_ptr<View> view)
 
 void ViewController::loadView()
 {
-    m_view = std::make_shared<View>();
+    m_view = m_preparedView ? std::move(m_preparedView) : std::make_shared<View>();
 }
 
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated)

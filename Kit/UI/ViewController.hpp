@@ -49,6 +49,9 @@ public:
     void loadViewIfNeeded();
     // For loadView(): the view this controller manages.
     void setView(std::shared_ptr<View> view);
+    // A view made ahead of time (a storyboard scene's root view, outlets already connected) that
+    // loadView() takes instead of a plain view, so that viewDidLoad() still runs on first use.
+    void setPreparedView(std::shared_ptr<View> view) { m_preparedView = std::move(view); }
 
     // Lifecycle, for subclasses to override.
     virtual void loadView();
@@ -118,6 +121,7 @@ private:
     void dismissPresented(bool animated, std::function<void()> completion);
 
     std::shared_ptr<View> m_view;
+    std::shared_ptr<View> m_preparedView;
     AppearanceState m_appearance { AppearanceState::disappeared };
     bool m_transitionAnimated { false };
     std::string m_title;
