@@ -65,6 +65,16 @@ protected:
         ShaderLibrary::registerKernels();
     }
 
+    // One frame composed onto the full-screen pattern at 1080 × 1920, by a mixer of its own.
+    static std::shared_ptr<kit::PixelBuffer> composeOntoFullScreen(const std::shared_ptr<kit::PixelBuffer>& pip, kit::Rect pipFrame)
+    {
+        PiPVideoMixer mixer;
+        auto full = makeFrame(1080, 1920, fullScreenPattern);
+        mixer.prepare(formatOf(full), 3);
+        mixer.setPipFrame(pipFrame);
+        return mixer.compose(full, pip);
+    }
+
     kit::testing::ConsoleCapture console;
 };
 
@@ -212,11 +222,7 @@ TEST_F(PiPVideoMixerTest, PipPictureLandsInTheRectangleAspectFilled)
     // 1600 show. Outside them the frame is red (top) or blue (bottom); inside, the left half is
     // yellow and the right half cyan, so a wrong crop or a mirrored picture shows.
     auto pip = makeFrame(1080, 1920, [](int x, int y) { return y < 320 ? red : y >= 1600 ? blue : x < 540 ? yellow : cyan; });
-    auto full = makeFrame(1080, 1920, fullScreenPattern);
-    PiPVideoMixer mixer;
-    mixer.prepare(formatOf(full), 3);
-    mixer.setPipFrame(kit::Rect::make(0.5, 0.25, 0.3, 0.2));
-    auto output = mixer.compose(full, pip);
+    auto output = composeOntoFullScreen(pip, kit::Rect::make(0.5, 0.25, 0.3, 0.2));
     ASSERT_NE(output, nullptr);
 
     // The rectangle is exactly [540, 864) × [480, 864).
@@ -236,12 +242,8 @@ TEST_F(PiPVideoMixerTest, LandscapePipFrameIsCroppedLeftAndRight)
     // 640 × 480 into a 324 × 384 window: scaled by 0.8 to 512 × 384, so 94 columns fall off each
     // side (source columns below 117.5 and from 522.5 on).
     auto pip = makeFrame(640, 480, [](int x, int y) { return x < 117 ? red : x >= 523 ? blue : y < 240 ? yellow : cyan; });
-    auto full = makeFrame(1080, 1920, fullScreenPattern);
-    PiPVideoMixer mixer;
-    mixer.prepare(formatOf(full), 3);
     // The size is scaled by the PiP frame's own dimensions: 0.50625 × 640 = 324, 0.8 × 480 = 384.
-    mixer.setPipFrame(kit::Rect::make(0.5, 0.25, 0.50625, 0.8));
-    auto output = mixer.compose(full, pip);
+    auto output = composeOntoFullScreen(pip, kit::Rect::make(0.5, 0.25, 0.50625, 0.8));
     ASSERT_NE(output, nullptr);
     for (int y = 480; y < 864; ++y) {
         for (int x = 541; x < 863; ++x) {
