@@ -1,0 +1,45 @@
+#include "Kit/Capture/CaptureDataOutput.hpp"
+
+#include "Kit/Foundation/DispatchQueue.hpp"
+
+namespace kit {
+
+void CaptureDataOutput::setSampleBufferDelegate(std::weak_ptr<CaptureDataOutputSampleBufferDelegate> delegate, std::shared_ptr<DispatchQueue> queue)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
+    m_queue = std::move(queue);
+}
+
+std::shared_ptr<CaptureDataOutputSampleBufferDelegate> CaptureDataOutput::sampleBufferDelegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
+
+std::shared_ptr<DispatchQueue> CaptureDataOutput::sampleBufferCallbackQueue() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue;
+}
+
+void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection)
+{
+    std::weak_ptr<CaptureDataOutputSampleBufferDelegate> delegate;
+    std::shared_ptr<DispatchQueue> queue;
+    {
+        std::lock_guard lock(m_mutex);
+        delegate = m_delegate;
+        queue = m_queue;
+    }
+    if (!queue)
+        return;
+    // The output may go away before the queue runs the task; the task keeps it alive.
+    auto self = std::static_pointer_cast<CaptureDataOutput>(shared_from_this());
+    queue->async([self, delegate, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
+        if (auto receiver = delegate.lock())
+            receiver->captureOutputDidOutputSampleBuffer(*self, sampleBuffer, connection.get());
+    });
+}
+
+}
