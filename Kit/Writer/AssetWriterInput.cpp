@@ -1,0 +1,150 @@
+#include "Kit/Writer/AssetWriterInput.hpp"
+
+#include "Kit/Foundation/Console.hpp"
+#include "Kit/Writer/AssetWriter.hpp"
+
+namespace kit {
+
+namespace {
+
+constexpr size_t realTimeVideoCapacity = 3;
+constexpr size_t videoCapacity = 8;
+constexpr size_t realTimeAudioCapacity = 16;
+constexpr size_t audioCapacity = 32;
+
+}
+
+std::shared_ptr<AssetWriterInput> AssetWriterInput::create(MediaType mediaType, OutputSettings outputSettings)
+{
+    return std::shared_ptr<AssetWriterInput>(new AssetWriterInput(mediaType, std::move(outputSettings)));
+}
+
+AssetWriterInput::AssetWriterInput(MediaType mediaType, OutputSettings outputSettings)
+    : m_mediaType(mediaType)
+    , m_outputSettings(std::move(outputSettings))
+{
+}
+
+bool AssetWriterInput::expectsMediaDataInRealTime() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_realTime;
+}
+
+void AssetWriterInput::setExpectsMediaDataInRealTime(bool realTime)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_frozen) {
+        Console::print("AssetWriterInput: expectsMediaDataInRealTime cannot change after writing has started");
+        return;
+    }
+    m_realTime = realTime;
+}
+
+AffineTransform AssetWriterInput::transform() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_transform;
+}
+
+void AssetWriterInput::setTransform(const AffineTransform& transform)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_frozen) {
+        Console::print("AssetWriterInput: the transform cannot change after writing has started");
+        return;
+    }
+    m_transform = transform;
+}
+
+size_t AssetWriterInput::queueCapacity() const
+{
+    std::lock_guard lock(m_mutex);
+    return capacityLocked();
+}
+
+size_t AssetWriterInput::capacityLocked() const
+{
+    if (m_mediaType == MediaType::video)
+        return m_realTime ? realTimeVideoCapacity : videoCapacity;
+    return m_realTime ? realTimeAudioCapacity : audioCapacity;
+}
+
+bool AssetWriterInput::isReadyForMoreMediaData() const
+{
+    std::shared_ptr<AssetWriter> writer;
+    {
+        std::lock_guard lock(m_mutex);
+        writer = m_writer.lock();
+    }
+    return writer && writer->isAcceptingMediaData() && hasRoom();
+}
+
+bool AssetWriterInput::append(const std::shared_ptr<SampleBuffer>& sampleBuffer)
+{
+    std::shared_ptr<AssetWriter> writer;
+    {
+        std::lock_guard lock(m_mutex);
+        writer = m_writer.lock();
+    }
+    if (!writer) {
+        Console::print("AssetWriterInput: append to an input that no writer has");
+        return false;
+    }
+    if (!sampleBuffer)
+        return false;
+    return writer->append(*this, sampleBuffer);
+}
+
+void AssetWriterInput::markAsFinished()
+{
+    std::lock_guard lock(m_mutex);
+    m_finished = true;
+}
+
+void AssetWriterInput::attach(const std::shared_ptr<AssetWriter>& writer)
+{
+    std::lock_guard lock(m_mutex);
+    m_writer = writer;
+}
+
+bool AssetWriterInput::isAttached() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_writer.expired();
+}
+
+void AssetWriterInput::freeze()
+{
+    std::lock_guard lock(m_mutex);
+    m_frozen = true;
+}
+
+bool AssetWriterInput::reserve(int64_t time)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_finished || m_queued >= capacityLocked())
+        return false;
+    if (m_hasLastTime && time <= m_lastTime) {
+        Console::print("AssetWriterInput: a buffer's time must follow the previous buffer's");
+        return false;
+    }
+    m_lastTime = time;
+    m_hasLastTime = true;
+    ++m_queued;
+    return true;
+}
+
+void AssetWriterInput::release()
+{
+    std::lock_guard lock(m_mutex);
+    --m_queued;
+}
+
+bool AssetWriterInput::hasRoom() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_finished && m_queued < capacityLocked();
+}
+
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Kit/Foundation/Geometry.hpp"
+#include "Kit/Media/FormatDescription.hpp"
+#include "Kit/Media/MediaTime.hpp"
+#include "Kit/Writer/OutputSettings.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+namespace kit {
+
+class AssetWriter;
+class SampleBuffer;
+
+// One track's way into an asset writer: video frames (BGRA pixel buffers) or PCM audio, encoded
+// as its output settings say. Appends never block: each takes a place in the input's short
+// queue, and the writer's threads convert and encode behind it. While the queue is full the
+// input is not ready for more media data, and an append is refused (a real-time caller drops
+// the buffer).
+//
+// Thread contract: the settings, the real-time flag and the transform are set on one thread
+// before the writer starts; append, isReadyForMoreMediaData and markAsFinished are thread-safe.
+class AssetWriterInput : public std::enable_shared_from_this<AssetWriterInput> {
+public:
+    // Settings are checked when the writer starts writing, which fails if it cannot honour them.
+    static std::shared_ptr<AssetWriterInput> create(MediaType mediaType, OutputSettings outputSettings);
+
+    MediaType mediaType() const { return m_mediaType; }
+    const OutputSettings& outputSettings() const { return m_outputSettings; }
+
+    bool expectsMediaDataInRealTime() const;
+    void setExpectsMediaDataInRealTime(bool realTime);
+    // Written as the video track's display matrix; players turn the frames by it.
+    AffineTransform transform() const;
+    void setTransform(const AffineTransform& transform);
+
+    // Buffers that may wait for the writer's threads: a real-time video input keeps latency
+    // (and memory) to a few frames.
+    size_t queueCapacity() const;
+
+    bool isReadyForMoreMediaData() const;
+    // False when the buffer is not taken: the input is not ready, finished or not writing, the
+    // buffer is of the wrong kind, or its time does not follow the previous one.
+    bool append(const std::shared_ptr<SampleBuffer>& sampleBuffer);
+    // No more buffers will come; further appends are refused.
+    void markAsFinished();
+
+private:
+    friend class AssetWriter;
+
+    AssetWriterInput(MediaType mediaType, OutputSettings outputSettings);
+
+    // For the writer.
+    void attach(const std::shared_ptr<AssetWriter>& writer);
+    bool isAttached() const;
+    void freeze();
+    // Takes a queue place for a buffer at `time` (the movie's time scale): false when the queue
+    // is full, the input finished, or `time` does not follow the previous buffer's.
+    bool reserve(int64_t time);
+    void release();
+    bool hasRoom() const;
+    size_t capacityLocked() const; // with m_mutex held
+
+    const MediaType m_mediaType;
+    const OutputSettings m_outputSettings;
+
+    mutable std::mutex m_mutex;
+    // Guarded by m_mutex: set on the configuring thread, read by the writer at startWriting.
+    bool m_realTime { false };
+    AffineTransform m_transform;
+    bool m_frozen { false };
+    // Guarded by m_mutex: set once by AssetWriter::add; read by every append.
+    std::weak_ptr<AssetWriter> m_writer;
+    // Guarded by m_mutex: appends (any thread) add, the writer's threads take away when a
+    // buffer has been encoded.
+    size_t m_queued { 0 };
+    bool m_finished { false };
+    int64_t m_lastTime { 0 };
+    bool m_hasLastTime { false };
+};
+
+}

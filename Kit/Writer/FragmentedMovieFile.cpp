@@ -1,0 +1,145 @@
+#include "Kit/Writer/FragmentedMovieFile.hpp"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace kit {
+
+namespace {
+
+// Fragments at key frames and at least every second; each one stands alone (its data offsets
+// count from its own moof), so a reader needs nothing written after it.
+constexpr const char* fragmentFlags = "frag_keyframe+empty_moov+default_base_moof";
+constexpr const char* fragmentDuration = "1000000"; // microseconds
+
+int32_t fixed(double value, int fractionBits)
+{
+    return int32_t(std::lround(value * double(1 << fractionBits)));
+}
+
+}
+
+void FragmentedMovieFile::displayMatrix(const AffineTransform& transform, int32_t matrix[9])
+{
+    int32_t values[9] = { fixed(transform.a, 16), fixed(transform.b, 16), 0, fixed(transform.c, 16), fixed(transform.d, 16), 0,
+        fixed(transform.tx, 16), fixed(transform.ty, 16), 1 << 30 };
+    std::memcpy(matrix, values, sizeof values);
+}
+
+std::unique_ptr<FragmentedMovieFile> FragmentedMovieFile::create(const std::filesystem::path& path, const Tracks& tracks, std::string& error)
+{
+    AVFormatContext* format = nullptr;
+    if (int result = avformat_alloc_output_context2(&format, nullptr, "mov", path.c_str()); result < 0) {
+        error = ffmpegErrorText("making the movie", result);
+        return nullptr;
+    }
+    std::unique_ptr<FragmentedMovieFile> file(new FragmentedMovieFile(format));
+    file->m_timelineOffset = tracks.timelineOffset;
+    if (tracks.video && !file->addStream(*tracks.video, file->m_videoStream, error))
+        return nullptr;
+    if (tracks.video && !tracks.videoTransform.isIdentity()) {
+        auto* side = av_stream_new_side_data(format->streams[file->m_videoStream], AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+        if (!side) {
+            error = "out of memory";
+            return nullptr;
+        }
+        displayMatrix(tracks.videoTransform, reinterpret_cast<int32_t*>(side));
+    }
+    if (tracks.audio && !file->addStream(*tracks.audio, file->m_audioStream, error))
+        return nullptr;
+    if (int result = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE); result < 0) {
+        error = ffmpegErrorText("opening " + path.string(), result);
+        return nullptr;
+    }
+    file->m_open = true;
+    // Our timestamps are never negative; the muxer must not move the first one to zero.
+    format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", fragmentFlags, 0);
+    av_dict_set(&options, "frag_duration", fragmentDuration, 0);
+    int result = avformat_write_header(format, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        error = ffmpegErrorText("writing the movie's header", result);
+        return nullptr;
+    }
+    avio_flush(format->pb);
+    if (format->pb->error < 0) {
+        error = ffmpegErrorText("writing the movie's header", format->pb->error);
+        return nullptr;
+    }
+    return file;
+}
+
+FragmentedMovieFile::FragmentedMovieFile(AVFormatContext* format)
+    : m_format(format)
+{
+}
+
+FragmentedMovieFile::~FragmentedMovieFile()
+{
+    if (m_open)
+        avio_closep(&m_format->pb);
+    avformat_free_context(m_format);
+}
+
+bool FragmentedMovieFile::addStream(const AVCodecContext& codec, int& index, std::string& error)
+{
+    AVStream* stream = avformat_new_stream(m_format, nullptr);
+    if (!stream) {
+        error = "out of memory";
+        return false;
+    }
+    if (int result = avcodec_parameters_from_context(stream->codecpar, &codec); result < 0) {
+        error = ffmpegErrorText("describing a track", result);
+        return false;
+    }
+    stream->time_base = codec.time_base;
+    index = stream->index;
+    return true;
+}
+
+bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational timeBase, std::string& error)
+{
+    AVStream* stream = m_format->streams[streamIndex];
+    av_packet_rescale_ts(&packet, timeBase, stream->time_base);
+    int64_t offset = av_rescale_q(m_timelineOffset.num, AVRational { 1, m_timelineOffset.den }, stream->time_base);
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts += offset;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts += offset;
+    packet.stream_index = streamIndex;
+    int result = av_write_frame(m_format, &packet);
+    // A cut fragment waits in the I/O buffer until flushed; between fragments this is cheap.
+    avio_flush(m_format->pb);
+    if (result >= 0 && m_format->pb->error < 0)
+        result = m_format->pb->error;
+    if (result < 0) {
+        error = ffmpegErrorText("writing the movie", result);
+        return false;
+    }
+    return true;
+}
+
+bool FragmentedMovieFile::finish(std::string& error)
+{
+    int result = av_write_trailer(m_format);
+    avio_flush(m_format->pb);
+    if (result >= 0 && m_format->pb->error < 0)
+        result = m_format->pb->error;
+    int closed = avio_closep(&m_format->pb);
+    m_open = false;
+    if (result >= 0)
+        result = closed;
+    if (result < 0) {
+        error = ffmpegErrorText("finishing the movie", result);
+        return false;
+    }
+    return true;
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Kit/Foundation/Geometry.hpp"
+#include "Kit/Writer/FFmpegObjects.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kit {
+
+// The movie while it is being recorded: a fragmented QuickTime file whose header (an empty
+// movie box) is written at once and whose samples follow in fragments, one cut at each key frame
+// and at least every second, each handed to the kernel as soon as it is cut. A process killed at
+// any moment leaves a file that players read up to the last whole fragment.
+//
+// Every timestamp is moved later by `timelineOffset` (the audio encoder's priming), so that
+// none is negative and the muxer never has to shift the streams itself; finishing removes it.
+//
+// Thread contract: made on one thread, then used on one thread at a time (the writer's
+// "movie writer" thread).
+class FragmentedMovieFile {
+public:
+    struct Tracks {
+        const AVCodecContext* video = nullptr;
+        AffineTransform videoTransform;
+        const AVCodecContext* audio = nullptr;
+        AVRational timelineOffset { 0, 1 };
+    };
+
+    // Nothing, with the reason in `error`, when the file cannot be made or its header written.
+    static std::unique_ptr<FragmentedMovieFile> create(const std::filesystem::path& path, const Tracks& tracks, std::string& error);
+    ~FragmentedMovieFile();
+    FragmentedMovieFile(const FragmentedMovieFile&) = delete;
+    FragmentedMovieFile& operator=(const FragmentedMovieFile&) = delete;
+
+    int videoStreamIndex() const { return m_videoStream; }
+    int audioStreamIndex() const { return m_audioStream; }
+
+    // Writes one packet stamped in `timeBase` and hands any fragment it completes to the kernel.
+    // False with the reason when the file cannot be written (disk full, file too large).
+    bool write(AVPacket& packet, int streamIndex, AVRational timeBase, std::string& error);
+    // Writes the last fragment and closes the file.
+    bool finish(std::string& error);
+
+    // The QuickTime display matrix for an affine transform: [a b 0; c d 0; tx ty 1], 16.16 fixed
+    // point with the last column in 2.30.
+    static void displayMatrix(const AffineTransform& transform, int32_t matrix[9]);
+
+private:
+    explicit FragmentedMovieFile(AVFormatContext* format);
+    bool addStream(const AVCodecContext& codec, int& index, std::string& error);
+
+    AVFormatContext* m_format;
+    AVRational m_timelineOffset { 0, 1 };
+    int m_videoStream { -1 };
+    int m_audioStream { -1 };
+    bool m_open { false };
+};
+
+}

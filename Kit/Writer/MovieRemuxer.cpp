@@ -1,0 +1,139 @@
+#include "Kit/Writer/MovieRemuxer.hpp"
+
+#include <system_error>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+struct InputDeleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+
+struct OutputDeleter {
+    void operator()(AVFormatContext* context) const
+    {
+        if (context->pb)
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+
+using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
+using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
+
+bool copyStreams(AVFormatContext& input, AVFormatContext& output, std::string& error)
+{
+    for (unsigned index = 0; index < input.nb_streams; ++index) {
+        AVStream* source = input.streams[index];
+        AVStream* target = avformat_new_stream(&output, nullptr);
+        if (!target || avcodec_parameters_copy(target->codecpar, source->codecpar) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        target->codecpar->codec_tag = 0;
+        target->time_base = source->time_base;
+        // The track's display matrix travels as stream side data.
+        for (int side = 0; side < source->nb_side_data; ++side) {
+            const AVPacketSideData& data = source->side_data[side];
+            uint8_t* copy = av_stream_new_side_data(target, data.type, data.size);
+            if (!copy) {
+                error = "out of memory";
+                return false;
+            }
+            memcpy(copy, data.data, data.size);
+        }
+    }
+    return true;
+}
+
+bool copyPackets(AVFormatContext& input, AVFormatContext& output, AVRational offset, std::string& error)
+{
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) {
+        error = "out of memory";
+        return false;
+    }
+    int result = 0;
+    while ((result = av_read_frame(&input, packet)) >= 0) {
+        AVStream* source = input.streams[packet->stream_index];
+        int64_t shift = av_rescale_q(offset.num, AVRational { 1, offset.den }, source->time_base);
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts -= shift;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts -= shift;
+        av_packet_rescale_ts(packet, source->time_base, output.streams[packet->stream_index]->time_base);
+        packet->pos = -1;
+        result = av_interleaved_write_frame(&output, packet);
+        if (result < 0)
+            break;
+    }
+    av_packet_free(&packet);
+    if (result < 0 && result != AVERROR_EOF) {
+        error = ffmpegErrorText("copying the movie", result);
+        return false;
+    }
+    return true;
+}
+
+bool remux(const std::filesystem::path& source, const std::filesystem::path& target, AVRational offset, std::string& error)
+{
+    AVFormatContext* opened = nullptr;
+    if (int result = avformat_open_input(&opened, source.c_str(), nullptr, nullptr); result < 0) {
+        error = ffmpegErrorText("reading the recorded movie", result);
+        return false;
+    }
+    Input input(opened);
+    AVFormatContext* made = nullptr;
+    if (int result = avformat_alloc_output_context2(&made, nullptr, "mov", target.c_str()); result < 0) {
+        error = ffmpegErrorText("making the finished movie", result);
+        return false;
+    }
+    Output output(made);
+    if (!copyStreams(*input, *output, error))
+        return false;
+    if (int result = avio_open(&output->pb, target.c_str(), AVIO_FLAG_WRITE); result < 0) {
+        error = ffmpegErrorText("opening " + target.string(), result);
+        return false;
+    }
+    if (int result = avformat_write_header(output.get(), nullptr); result < 0) {
+        error = ffmpegErrorText("writing the finished movie's header", result);
+        return false;
+    }
+    if (!copyPackets(*input, *output, offset, error))
+        return false;
+    int result = av_write_trailer(output.get());
+    if (result >= 0 && output->pb->error < 0)
+        result = output->pb->error;
+    int closed = avio_closep(&output->pb);
+    if (result >= 0)
+        result = closed;
+    if (result < 0) {
+        error = ffmpegErrorText("writing the finished movie", result);
+        return false;
+    }
+    return true;
+}
+
+}
+
+bool MovieRemuxer::remuxInPlace(const std::filesystem::path& path, AVRational timelineOffset, std::string& error)
+{
+    auto temporary = path.parent_path() / ("." + path.filename().string() + ".finishing");
+    std::error_code ignored;
+    if (!remux(path, temporary, timelineOffset, error)) {
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        error = "replacing the recorded movie: " + renamed.message();
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+}

@@ -1,0 +1,128 @@
+#include "Kit/Writer/VideoEncoder.hpp"
+
+#include "Kit/Media/PixelBuffer.hpp"
+
+#include <cmath>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace kit {
+
+namespace {
+
+void configure(AVCodecContext& context, const VideoEncoderSettings& settings, bool realTime)
+{
+    context.width = settings.width;
+    context.height = settings.height;
+    context.pix_fmt = AV_PIX_FMT_YUV420P;
+    context.time_base = VideoEncoder::timeBase;
+    context.framerate = av_d2q(settings.expectedFrameRate, 100000);
+    context.bit_rate = settings.averageBitRate;
+    context.gop_size = settings.maxKeyFrameInterval;
+    context.keyint_min = 1;
+    context.max_b_frames = 0;
+    context.color_primaries = AVCOL_PRI_BT709;
+    context.color_trc = AVCOL_TRC_BT709;
+    context.colorspace = AVCOL_SPC_BT709;
+    context.color_range = AVCOL_RANGE_MPEG;
+    // The movie keeps the parameter sets in its sample description.
+    context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(context.priv_data, "preset", "veryfast", 0);
+    av_opt_set(context.priv_data, "profile", settings.profileName(), 0);
+    if (realTime)
+        av_opt_set(context.priv_data, "tune", "zerolatency", 0);
+}
+
+}
+
+std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& settings, bool realTime, std::string& error)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec) {
+        error = "no H.264 encoder (libx264) in this FFmpeg";
+        return nullptr;
+    }
+    CodecContextPointer context(avcodec_alloc_context3(codec));
+    if (!context) {
+        error = "out of memory";
+        return nullptr;
+    }
+    configure(*context, settings, realTime);
+    if (int result = avcodec_open2(context.get(), codec, nullptr); result < 0) {
+        error = ffmpegErrorText("opening the H.264 encoder", result);
+        return nullptr;
+    }
+    auto encoder = std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(context)));
+    if (!encoder->m_frame) {
+        error = "out of memory";
+        return nullptr;
+    }
+    return encoder;
+}
+
+VideoEncoder::VideoEncoder(CodecContextPointer context)
+    : m_context(std::move(context))
+    , m_frame(av_frame_alloc())
+{
+}
+
+VideoEncoder::~VideoEncoder()
+{
+    sws_freeContext(m_scaler);
+}
+
+bool VideoEncoder::convert(PixelBuffer& buffer, std::string& error)
+{
+    if (!m_scaler || buffer.width() != m_sourceWidth || buffer.height() != m_sourceHeight) {
+        sws_freeContext(m_scaler);
+        m_scaler = sws_getContext(buffer.width(), buffer.height(), AV_PIX_FMT_BGRA, m_context->width, m_context->height,
+            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!m_scaler) {
+            error = "no conversion from the buffer's size to the movie's";
+            return false;
+        }
+        m_sourceWidth = buffer.width();
+        m_sourceHeight = buffer.height();
+        // Full-range RGB in, BT.709 limited-range YUV out, as the stream is tagged.
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(m_scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
+    if (!m_frame->data[0]) {
+        m_frame->format = m_context->pix_fmt;
+        m_frame->width = m_context->width;
+        m_frame->height = m_context->height;
+        if (int result = av_frame_get_buffer(m_frame.get(), 0); result < 0) {
+            error = ffmpegErrorText("allocating a frame", result);
+            return false;
+        }
+    }
+    // The encoder may still hold the previous picture; then this gives a fresh one.
+    if (int result = av_frame_make_writable(m_frame.get()); result < 0) {
+        error = ffmpegErrorText("allocating a frame", result);
+        return false;
+    }
+    buffer.lockBaseAddress(PixelBuffer::LockFlags::readOnly);
+    const uint8_t* source[] = { buffer.baseAddress() };
+    const int sourceStride[] = { int(buffer.bytesPerRow()) };
+    sws_scale(m_scaler, source, sourceStride, 0, buffer.height(), m_frame->data, m_frame->linesize);
+    buffer.unlockBaseAddress(PixelBuffer::LockFlags::readOnly);
+    return true;
+}
+
+bool VideoEncoder::encode(PixelBuffer& buffer, int64_t presentationTime, PacketList& packets, std::string& error)
+{
+    if (!convert(buffer, error))
+        return false;
+    m_frame->pts = presentationTime;
+    return encodeFrame(*m_context, m_frame.get(), packets, error);
+}
+
+bool VideoEncoder::flush(PacketList& packets, std::string& error)
+{
+    return encodeFrame(*m_context, nullptr, packets, error);
+}
+
+}
