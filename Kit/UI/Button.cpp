@@ -4,6 +4,9 @@
 #include "Kit/UI/ImageView.hpp"
 #include "Kit/UI/Label.hpp"
 
+#include "Kit/UI/ViewTreeDump.hpp"
+
+#include <nlohmann/json.hpp>
 #include <algorithm>
 
 namespace kit {
@@ -184,6 +187,17 @@ void Button::layoutSubviews()
     double x = content.midX() - (picture.width + title.width) / 2;
     m_imageView->setFrame(Rect::make(x, content.midY() - picture.height / 2, picture.width, picture.height));
     m_titleLabel->setFrame(Rect::make(x + picture.width, content.midY() - title.height / 2, title.width, title.height));
+}
+
+void Button::dumpProperties(nlohmann::json& properties) const
+{
+    Control::dumpProperties(properties);
+    properties["buttonType"] = m_type == Type::system ? "system" : "custom";
+    if (auto title = currentTitle())
+        properties["title"] = *title;
+    if (auto shown = currentImage())
+        properties["image"] = shown->name();
+    properties["titleColor"] = ViewTreeDump::color(currentTitleColor());
 }
 
 }

@@ -29,6 +29,7 @@ public:
 
     std::string className() const override { return "Button"; }
     Type buttonType() const { return m_type; }
+    void dumpProperties(nlohmann::json& properties) const override;
 
     void setTitle(std::optional<std::string> title, ControlState state = ControlState::normal);
     std::optional<std::string> title(ControlState state) const;

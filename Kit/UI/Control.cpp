@@ -1,5 +1,8 @@
 #include "Kit/UI/Control.hpp"
 
+#include "Kit/UI/ViewTreeDump.hpp"
+
+#include <nlohmann/json.hpp>
 #include <algorithm>
 
 namespace kit {
@@ -93,6 +96,13 @@ std::vector<std::string> Control::actionNames(ControlEvent event) const
 size_t Control::actionCount(ControlEvent event) const
 {
     return size_t(std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return intersects(entry.events, event) && isLive(entry); }));
+}
+
+void Control::dumpProperties(nlohmann::json& properties) const
+{
+    properties["enabled"] = m_enabled;
+    properties["selected"] = m_selected;
+    properties["highlighted"] = m_highlighted;
 }
 
 }

@@ -19,6 +19,7 @@ public:
     using View::View;
 
     std::string className() const override { return "Control"; }
+    void dumpProperties(nlohmann::json& properties) const override;
 
     bool isEnabled() const { return m_enabled; }
     virtual void setEnabled(bool enabled);

@@ -2,6 +2,9 @@
 
 #include "Kit/Imaging/Image.hpp"
 
+#include "Kit/UI/ViewTreeDump.hpp"
+
+#include <nlohmann/json.hpp>
 #include <algorithm>
 
 namespace kit {
@@ -88,6 +91,12 @@ Rect ImageView::imageRect() const
         return placed(image, 1, 1);
     }
     return box;
+}
+
+void ImageView::dumpProperties(nlohmann::json& properties) const
+{
+    if (auto& shown = currentImage())
+        properties["image"] = shown->name();
 }
 
 }

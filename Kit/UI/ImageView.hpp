@@ -18,6 +18,7 @@ public:
     explicit ImageView(std::shared_ptr<const Image> image);
 
     std::string className() const override { return "ImageView"; }
+    void dumpProperties(nlohmann::json& properties) const override;
 
     const std::shared_ptr<const Image>& image() const { return m_image; }
     void setImage(std::shared_ptr<const Image> image);

@@ -1,5 +1,8 @@
 #include "Kit/UI/Label.hpp"
 
+#include "Kit/UI/ViewTreeDump.hpp"
+
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cmath>
 
@@ -90,6 +93,14 @@ Size Label::sizeThatFits(Size size) const
 {
     double wrapWidth = m_numberOfLines == 1 ? 0 : size.width;
     return estimatedTextSize(m_text, m_font, wrapWidth, m_numberOfLines);
+}
+
+void Label::dumpProperties(nlohmann::json& properties) const
+{
+    properties["text"] = m_text;
+    properties["fontSize"] = ViewTreeDump::rounded(m_font.size);
+    properties["textColor"] = ViewTreeDump::color(m_textColor);
+    properties["numberOfLines"] = m_numberOfLines;
 }
 
 }

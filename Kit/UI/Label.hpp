@@ -17,6 +17,7 @@ public:
     explicit Label(Rect frame = {});
 
     std::string className() const override { return "Label"; }
+    void dumpProperties(nlohmann::json& properties) const override;
 
     const std::string& text() const { return m_text; }
     void setText(std::string text);

@@ -1,5 +1,8 @@
 #include "Kit/UI/ScrollView.hpp"
 
+#include "Kit/UI/ViewTreeDump.hpp"
+
+#include <nlohmann/json.hpp>
 #include <algorithm>
 
 namespace kit {
@@ -28,6 +31,12 @@ Point ScrollView::clampedContentOffset(Point offset) const
 {
     Point minimum = minimumContentOffset(), maximum = maximumContentOffset();
     return { std::clamp(offset.x, minimum.x, maximum.x), std::clamp(offset.y, minimum.y, maximum.y) };
+}
+
+void ScrollView::dumpProperties(nlohmann::json& properties) const
+{
+    properties["contentSize"] = { ViewTreeDump::rounded(m_contentSize.width), ViewTreeDump::rounded(m_contentSize.height) };
+    properties["contentOffset"] = { ViewTreeDump::rounded(contentOffset().x), ViewTreeDump::rounded(contentOffset().y) };
 }
 
 }

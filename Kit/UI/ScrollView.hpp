@@ -12,6 +12,7 @@ public:
     using View::View;
 
     std::string className() const override { return "ScrollView"; }
+    void dumpProperties(nlohmann::json& properties) const override;
 
     Size contentSize() const { return m_contentSize; }
     void setContentSize(Size size) { m_contentSize = size; }

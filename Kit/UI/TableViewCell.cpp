@@ -3,6 +3,9 @@
 #include "Kit/UI/ImageView.hpp"
 #include "Kit/UI/Label.hpp"
 
+#include "Kit/UI/ViewTreeDump.hpp"
+
+#include <nlohmann/json.hpp>
 #include <algorithm>
 
 namespace kit {
@@ -155,6 +158,15 @@ void TableViewCell::layoutSubviews()
         break;
     }
     }
+}
+
+void TableViewCell::dumpProperties(nlohmann::json& properties) const
+{
+    if (!m_reuseIdentifier.empty())
+        properties["reuseIdentifier"] = m_reuseIdentifier;
+    static const char* const accessories[] = { "none", "disclosureIndicator", "detailDisclosureButton", "checkmark", "detailButton" };
+    properties["accessoryType"] = accessories[size_t(m_accessoryType)];
+    properties["selected"] = m_selected;
 }
 
 }

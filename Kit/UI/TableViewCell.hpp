@@ -24,6 +24,7 @@ public:
     explicit TableViewCell(Style style = Style::defaultStyle, std::string reuseIdentifier = {});
 
     std::string className() const override { return "TableViewCell"; }
+    void dumpProperties(nlohmann::json& properties) const override;
 
     Style style() const { return m_style; }
     const std::string& reuseIdentifier() const { return m_reuseIdentifier; }

@@ -1,6 +1,7 @@
 #include "Kit/UI/View.hpp"
 
 #include "Kit/Foundation/FatalError.hpp"
+#include "Kit/UI/GestureRecognizer.hpp"
 #include "Kit/UI/Layer.hpp"
 #include "Kit/UI/LayoutConstraint.hpp"
 
@@ -300,15 +301,24 @@ EdgeInsets View::safeAreaInsets() const
     };
 }
 
+// A recognizer belongs to one view at a time, as on the platform: adding it here takes it from
+// the view it was on.
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
 {
-    if (recognizer && std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) == m_gestureRecognizers.end())
-        m_gestureRecognizers.push_back(std::move(recognizer));
+    if (!recognizer || std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) != m_gestureRecognizers.end())
+        return;
+    if (auto previous = recognizer->view())
+        previous->removeGestureRecognizer(recognizer);
+    recognizer->setView(weak_from_this());
+    m_gestureRecognizers.push_back(std::move(recognizer));
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
 {
+    if (!recognizer || std::find(m_gestureRecognizers.begin(), m_gestureRecognizers.end(), recognizer) == m_gestureRecognizers.end())
+        return;
     std::erase(m_gestureRecognizers, recognizer);
+    recognizer->setView({});
 }
 
 // Installing a constraint activates it; one installed elsewhere moves here.
