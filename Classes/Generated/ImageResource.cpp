@@ -1,0 +1,8 @@
+#include "Classes/Generated/ImageResource.hpp"
+
+#include "Kit/UI/ImageAssets.hpp"
+
+std::shared_ptr<const kit::Image> ImageResource::image() const
+{
+    return kit::ImageAssets::named(name, bundle);
+}

@@ -1,0 +1,12 @@
+#include "Classes/Generated/ViewControllerResource.hpp"
+
+#include "Kit/UI/Storyboard.hpp"
+#include "Kit/UI/ViewController.hpp"
+
+std::shared_ptr<kit::ViewController> ViewControllerResource::instantiate() const
+{
+    auto storyboard = kit::Storyboard::named(storyboardName, bundle);
+    if (!storyboard || storyboard->viewControllerClassName(identifier) != className)
+        return nullptr;
+    return storyboard->instantiateViewController(identifier);
+}

@@ -1,0 +1,188 @@
+// Draws the application's image assets (white glyphs on transparent, at @2x and @3x) into
+// Resources/Images. Run by hand after changing a drawing:
+//     build/Tools/DuvikAssetPainter/DuvikAssetPainter Resources/Images
+
+#include "Kit/Imaging/Bitmap.hpp"
+#include "Kit/Imaging/GlyphPainter.hpp"
+#include "Kit/Imaging/ImageCoder.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using kit::GlyphPainter;
+using kit::Point;
+using kit::Rect;
+
+namespace {
+
+struct Asset {
+    const char* name;
+    double size; // points, square
+    std::function<void(GlyphPainter&)> draw;
+};
+
+constexpr double pi = std::numbers::pi;
+
+Point onCircle(Point center, double radius, double angle) { return { center.x + radius * std::cos(angle), center.y + radius * std::sin(angle) }; }
+
+// "On" states: the glyph punched out of a filled disc, so on and off differ at a glance.
+std::function<void(GlyphPainter&)> onDisc(double size, std::function<void(GlyphPainter&)> glyph)
+{
+    return [size, glyph](GlyphPainter& painter) {
+        painter.fillCircle({ size / 2, size / 2 }, size / 2 - 1);
+        painter.setMode(GlyphPainter::Mode::erase);
+        glyph(painter);
+        painter.setMode(GlyphPainter::Mode::draw);
+    };
+}
+
+void sliders(GlyphPainter& p)
+{
+    for (int row = 0; row < 3; ++row) {
+        double y = 12 + row * 8;
+        p.line({ 10, y }, { 30, y }, 2);
+        double knob = row == 1 ? 24 : 15;
+        p.fillCircle({ knob, y }, 3.5);
+    }
+}
+
+void sun(GlyphPainter& p)
+{
+    p.fillCircle({ 20, 20 }, 5.5);
+    for (int ray = 0; ray < 8; ++ray) {
+        double angle = ray * pi / 4;
+        p.line(onCircle({ 20, 20 }, 9, angle), onCircle({ 20, 20 }, 13, angle), 2);
+    }
+}
+
+void pipFrame(GlyphPainter& p)
+{
+    p.strokeRoundedRect(Rect::make(8, 11, 24, 18), 3, 2);
+    p.fillRoundedRect(Rect::make(20, 19, 9, 7), 1.5);
+}
+
+void bolt(GlyphPainter& p)
+{
+    p.line({ 23, 8 }, { 15, 21 }, 2.5);
+    p.line({ 15, 21 }, { 25, 19 }, 2.5);
+    p.line({ 25, 19 }, { 17, 32 }, 2.5);
+}
+
+void recordRing(GlyphPainter& p) { p.strokeCircle({ 32, 32 }, 29, 3); }
+
+void arrowHead(GlyphPainter& p, Point tip, double direction, double length, double width)
+{
+    p.line(tip, onCircle(tip, length, direction + pi - pi / 4), width);
+    p.line(tip, onCircle(tip, length, direction + pi + pi / 4), width);
+}
+
+std::vector<Asset> assets()
+{
+    return {
+        { "adjustOff", 40, sliders },
+        { "adjustOn", 40, onDisc(40, sliders) },
+        { "lightOff", 40, sun },
+        { "lightOn", 40, onDisc(40, sun) },
+        { "pipOff", 40, pipFrame },
+        { "pipOn", 40, onDisc(40, pipFrame) },
+        { "torchOff", 40, bolt },
+        { "torchOn", 40, onDisc(40, bolt) },
+        { "startRecord", 64, [](GlyphPainter& p) { recordRing(p); p.fillCircle({ 32, 32 }, 24); } },
+        { "stopRecord", 64, [](GlyphPainter& p) { recordRing(p); p.fillRoundedRect(Rect::make(22, 22, 20, 20), 4); } },
+        { "photo", 40,
+            [](GlyphPainter& p) {
+                p.fillRoundedRect(Rect::make(15, 8, 10, 5), 1.5);
+                p.strokeRoundedRect(Rect::make(7, 12, 26, 19), 4, 2);
+                p.strokeCircle({ 20, 21.5 }, 5.5, 2);
+            } },
+        { "pipSize", 40,
+            [](GlyphPainter& p) {
+                p.strokeRoundedRect(Rect::make(8, 8, 24, 24), 3, 2);
+                p.line({ 14, 26 }, { 26, 14 }, 2);
+                arrowHead(p, { 26, 14 }, -pi / 4, 6, 2);
+                arrowHead(p, { 14, 26 }, 3 * pi / 4, 6, 2);
+            } },
+        { "settings", 40,
+            [](GlyphPainter& p) {
+                p.strokeCircle({ 20, 20 }, 8, 3);
+                for (int tooth = 0; tooth < 8; ++tooth) {
+                    double angle = tooth * pi / 4;
+                    p.line(onCircle({ 20, 20 }, 10, angle), onCircle({ 20, 20 }, 13, angle), 3.5);
+                }
+                p.strokeCircle({ 20, 20 }, 3, 2);
+            } },
+        { "swapCamera", 40,
+            [](GlyphPainter& p) {
+                p.line({ 10, 15 }, { 30, 15 }, 2);
+                arrowHead(p, { 30, 15 }, 0, 6, 2);
+                p.line({ 30, 25 }, { 10, 25 }, 2);
+                arrowHead(p, { 10, 25 }, pi, 6, 2);
+            } },
+        { "zoom", 40,
+            [](GlyphPainter& p) {
+                p.strokeCircle({ 17, 17 }, 9, 2.5);
+                p.line({ 23.5, 23.5 }, { 31, 31 }, 3.5);
+                p.line({ 13, 17 }, { 21, 17 }, 2);
+                p.line({ 17, 13 }, { 17, 21 }, 2);
+            } },
+        { "continueImage", 64,
+            [](GlyphPainter& p) {
+                p.fillCircle({ 32, 32 }, 31);
+                p.setMode(GlyphPainter::Mode::erase);
+                p.line({ 20, 32 }, { 43, 32 }, 4);
+                arrowHead(p, { 44, 32 }, 0, 11, 4);
+                p.setMode(GlyphPainter::Mode::draw);
+            } },
+        { "default", 60,
+            [](GlyphPainter& p) {
+                p.strokeRoundedRect(Rect::make(6, 10, 48, 40), 4, 2);
+                p.fillCircle({ 40, 21 }, 4);
+                p.line({ 11, 44 }, { 24, 28 }, 2.5);
+                p.line({ 24, 28 }, { 33, 38 }, 2.5);
+                p.line({ 33, 38 }, { 38, 33 }, 2.5);
+                p.line({ 38, 33 }, { 49, 44 }, 2.5);
+            } },
+    };
+}
+
+bool write(const Asset& asset, int scale, const std::filesystem::path& folder)
+{
+    int pixels = int(std::lround(asset.size * scale));
+    auto bitmap = kit::Bitmap::create(pixels, pixels);
+    if (!bitmap)
+        return false;
+    GlyphPainter painter(*bitmap, scale);
+    asset.draw(painter);
+    auto path = folder / (std::string(asset.name) + "@" + std::to_string(scale) + "x.png");
+    std::string error;
+    if (!kit::ImageCoder::writePNG(*bitmap, path, &error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <Resources/Images folder>\n", argv[0]);
+        return 2;
+    }
+    std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const auto& asset : assets()) {
+        for (int scale : { 2, 3 }) {
+            if (!write(asset, scale, folder))
+                return 1;
+        }
+    }
+    return 0;
+}
