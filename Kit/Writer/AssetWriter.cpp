@@ -11,6 +11,10 @@
 
 #include <filesystem>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace kit {
 
 const char* assetWriterStatusName(AssetWriterStatus status)
@@ -32,6 +36,10 @@ const char* assetWriterStatusName(AssetWriterStatus status)
 
 std::shared_ptr<AssetWriter> AssetWriter::create(const URL& outputURL, FileType fileType)
 {
+    // FFmpeg's progress chatter would flood standard error; its errors still show, and every
+    // failure reaches the writer's error text.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     if (!outputURL.isFileURL()) {
         Console::print("AssetWriter: the output URL must be a file URL: " + outputURL.absoluteString());
         return nullptr;
@@ -141,8 +149,7 @@ bool AssetWriter::openEncodersAndFile(std::string& error)
             return false;
         tracks.audio = &m_audioEncoder->context();
         m_audioTimeBase = m_audioEncoder->timeBase();
-        m_timelineOffset = { m_audioEncoder->primingSamples(), settings->sampleRate };
-        tracks.timelineOffset = m_timelineOffset;
+        tracks.timelineOffset = { m_audioEncoder->primingSamples(), settings->sampleRate };
         std::lock_guard lock(m_mutex);
         m_audioSampleRate = settings->sampleRate;
         m_audioChannelCount = settings->channelCount;

@@ -111,7 +111,6 @@ private:
     std::unique_ptr<AudioEncoder> m_audioEncoder;
     std::unique_ptr<FragmentedMovieFile> m_file;
     bool m_madeFile { false }; // the path is ours to remove on cancel
-    AVRational m_timelineOffset { 0, 1 };
     AVRational m_audioTimeBase { 1, 1 };
 
     // Last, so that they are joined before the encoders and the file go.

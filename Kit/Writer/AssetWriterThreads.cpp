@@ -85,7 +85,8 @@ void AssetWriter::finishFile()
         return;
     }
     std::string error;
-    bool finished = m_file->finish(error) && MovieRemuxer::remuxInPlace(m_outputURL.path(), m_timelineOffset, error);
+    auto timings = m_file->trackTimings();
+    bool finished = m_file->finish(error) && MovieRemuxer::remuxInPlace(m_outputURL.path(), timings, error);
     m_file.reset();
     if (!finished) {
         fail(error);

@@ -100,6 +100,7 @@ bool FragmentedMovieFile::addStream(const AVCodecContext& codec, int& index, std
     }
     stream->time_base = codec.time_base;
     index = stream->index;
+    m_timings.emplace_back();
     return true;
 }
 
@@ -107,6 +108,11 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
 {
     AVStream* stream = m_format->streams[streamIndex];
     av_packet_rescale_ts(&packet, timeBase, stream->time_base);
+    auto& timing = m_timings[size_t(streamIndex)];
+    if (!timing.decodeTime)
+        timing.decodeTime = packet.dts;
+    timing.lastDuration = packet.duration;
+    timing.timeBase = stream->time_base;
     int64_t offset = av_rescale_q(m_timelineOffset.num, AVRational { 1, m_timelineOffset.den }, stream->time_base);
     if (packet.pts != AV_NOPTS_VALUE)
         packet.pts += offset;
@@ -123,6 +129,11 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
         return false;
     }
     return true;
+}
+
+std::vector<FragmentedMovieFile::TrackTiming> FragmentedMovieFile::trackTimings() const
+{
+    return m_timings;
 }
 
 bool FragmentedMovieFile::finish(std::string& error)

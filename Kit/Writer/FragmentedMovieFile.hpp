@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -15,7 +17,9 @@ namespace kit {
 // any moment leaves a file that players read up to the last whole fragment.
 //
 // Every timestamp is moved later by `timelineOffset` (the audio encoder's priming), so that
-// none is negative and the muxer never has to shift the streams itself; finishing removes it.
+// none is negative. Each fragmented track timings at time 0 whatever its first timestamp (an
+// empty movie box has no room for edits), so the file remembers where each track really timings
+// on the movie's timeline, for the finished movie.
 //
 // Thread contract: made on one thread, then used on one thread at a time (the writer's
 // "movie writer" thread).
@@ -43,6 +47,16 @@ public:
     // Writes the last fragment and closes the file.
     bool finish(std::string& error);
 
+    // Where each stream's first packet sits on the movie's timeline (before the offset) and how
+    // long its last packet lasts, in the stream's time base; nothing for a stream without
+    // packets. Indexed by stream.
+    struct TrackTiming {
+        std::optional<int64_t> decodeTime;
+        int64_t lastDuration = 0;
+        AVRational timeBase { 1, 1 };
+    };
+    std::vector<TrackTiming> trackTimings() const;
+
     // The QuickTime display matrix for an affine transform: [a b 0; c d 0; tx ty 1], 16.16 fixed
     // point with the last column in 2.30.
     static void displayMatrix(const AffineTransform& transform, int32_t matrix[9]);
@@ -53,6 +67,7 @@ private:
 
     AVFormatContext* m_format;
     AVRational m_timelineOffset { 0, 1 };
+    std::vector<TrackTiming> m_timings; // by stream
     int m_videoStream { -1 };
     int m_audioStream { -1 };
     bool m_open { false };

@@ -1,5 +1,6 @@
 #include "Kit/Writer/MovieRemuxer.hpp"
 
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -48,8 +49,12 @@ bool copyStreams(AVFormatContext& input, AVFormatContext& output, std::string& e
     return true;
 }
 
-bool copyPackets(AVFormatContext& input, AVFormatContext& output, AVRational offset, std::string& error)
+using TrackTimings = std::vector<FragmentedMovieFile::TrackTiming>;
+
+bool copyPackets(AVFormatContext& input, AVFormatContext& output, const TrackTimings& timings, std::string& error)
 {
+    // By stream: what to add to a read timestamp to put it on the movie's timeline.
+    std::vector<std::optional<int64_t>> shifts(input.nb_streams);
     AVPacket* packet = av_packet_alloc();
     if (!packet) {
         error = "out of memory";
@@ -58,11 +63,20 @@ bool copyPackets(AVFormatContext& input, AVFormatContext& output, AVRational off
     int result = 0;
     while ((result = av_read_frame(&input, packet)) >= 0) {
         AVStream* source = input.streams[packet->stream_index];
-        int64_t shift = av_rescale_q(offset.num, AVRational { 1, offset.den }, source->time_base);
+        auto& shift = shifts[size_t(packet->stream_index)];
+        auto timing = size_t(packet->stream_index) < timings.size() ? timings[size_t(packet->stream_index)] : FragmentedMovieFile::TrackTiming {};
+        if (!shift) {
+            int64_t target = timing.decodeTime ? av_rescale_q(*timing.decodeTime, timing.timeBase, source->time_base) : packet->dts;
+            shift = target - packet->dts;
+        }
+        // The muxer takes a track's length from its last packet's duration, which fragments
+        // do not give back.
+        if (packet->duration <= 0)
+            packet->duration = av_rescale_q(timing.lastDuration, timing.timeBase, source->time_base);
         if (packet->pts != AV_NOPTS_VALUE)
-            packet->pts -= shift;
+            packet->pts += *shift;
         if (packet->dts != AV_NOPTS_VALUE)
-            packet->dts -= shift;
+            packet->dts += *shift;
         av_packet_rescale_ts(packet, source->time_base, output.streams[packet->stream_index]->time_base);
         packet->pos = -1;
         result = av_interleaved_write_frame(&output, packet);
@@ -77,7 +91,7 @@ bool copyPackets(AVFormatContext& input, AVFormatContext& output, AVRational off
     return true;
 }
 
-bool remux(const std::filesystem::path& source, const std::filesystem::path& target, AVRational offset, std::string& error)
+bool remux(const std::filesystem::path& source, const std::filesystem::path& target, const TrackTimings& timings, std::string& error)
 {
     AVFormatContext* opened = nullptr;
     if (int result = avformat_open_input(&opened, source.c_str(), nullptr, nullptr); result < 0) {
@@ -101,7 +115,7 @@ bool remux(const std::filesystem::path& source, const std::filesystem::path& tar
         error = ffmpegErrorText("writing the finished movie's header", result);
         return false;
     }
-    if (!copyPackets(*input, *output, offset, error))
+    if (!copyPackets(*input, *output, timings, error))
         return false;
     int result = av_write_trailer(output.get());
     if (result >= 0 && output->pb->error < 0)
@@ -118,11 +132,11 @@ bool remux(const std::filesystem::path& source, const std::filesystem::path& tar
 
 }
 
-bool MovieRemuxer::remuxInPlace(const std::filesystem::path& path, AVRational timelineOffset, std::string& error)
+bool MovieRemuxer::remuxInPlace(const std::filesystem::path& path, const std::vector<FragmentedMovieFile::TrackTiming>& timings, std::string& error)
 {
     auto temporary = path.parent_path() / ("." + path.filename().string() + ".finishing");
     std::error_code ignored;
-    if (!remux(path, temporary, timelineOffset, error)) {
+    if (!remux(path, temporary, timings, error)) {
         std::filesystem::remove(temporary, ignored);
         return false;
     }

@@ -20,6 +20,7 @@ using OutputSettings = std::map<std::string, SettingValue>;
 struct SettingValue {
     std::variant<int64_t, double, std::string, OutputSettings> value;
 
+    SettingValue() = default; // the number 0
     SettingValue(int number) : value(int64_t(number)) { }
     SettingValue(int64_t number) : value(number) { }
     SettingValue(uint32_t number) : value(int64_t(number)) { }

@@ -117,12 +117,28 @@ bool VideoEncoder::encode(PixelBuffer& buffer, int64_t presentationTime, PacketL
     if (!convert(buffer, error))
         return false;
     m_frame->pts = presentationTime;
-    return encodeFrame(*m_context, m_frame.get(), packets, error);
+    size_t first = packets.size();
+    bool encoded = encodeFrame(*m_context, m_frame.get(), packets, error);
+    setDurations(packets, first);
+    return encoded;
 }
 
 bool VideoEncoder::flush(PacketList& packets, std::string& error)
 {
-    return encodeFrame(*m_context, nullptr, packets, error);
+    size_t first = packets.size();
+    bool encoded = encodeFrame(*m_context, nullptr, packets, error);
+    setDurations(packets, first);
+    return encoded;
+}
+
+void VideoEncoder::setDurations(PacketList& packets, size_t first) const
+{
+    // A fragment's last sample has no successor to measure its duration by; the expected frame
+    // duration stands in.
+    int64_t duration = av_rescale_q(1, av_inv_q(m_context->framerate), timeBase);
+    for (size_t i = first; i < packets.size(); ++i)
+        if (packets[i]->duration <= 0)
+            packets[i]->duration = duration;
 }
 
 }

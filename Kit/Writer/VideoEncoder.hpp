@@ -40,6 +40,7 @@ public:
 private:
     explicit VideoEncoder(CodecContextPointer context);
     bool convert(PixelBuffer& buffer, std::string& error);
+    void setDurations(PacketList& packets, size_t first) const;
 
     CodecContextPointer m_context;
     FramePointer m_frame;
