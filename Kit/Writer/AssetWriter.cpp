@@ -276,7 +276,7 @@ void AssetWriter::finishWriting(std::function<void()> completion)
         std::lock_guard lock(m_mutex);
         bool finishable = m_status == AssetWriterStatus::writing || m_status == AssetWriterStatus::failed;
         if (!finishable || m_finishing) {
-            Console::print(std::string("AssetWriter: finishWriting when the status is ") + assetWriterStatusName(m_status) + (m_finishing ? " (already finishing)" : ""));
+            Console::print(std::string("AssetWriter: finishWriting when the status is ") + assetWriterStatusName(m_status) + (m_finishing && m_status == AssetWriterStatus::writing ? " (already finishing)" : ""));
             return;
         }
         m_finishing = true;
@@ -300,7 +300,7 @@ void AssetWriter::cancelWriting()
         std::lock_guard lock(m_mutex);
         bool cancellable = m_status == AssetWriterStatus::unknown || m_status == AssetWriterStatus::writing || m_status == AssetWriterStatus::failed;
         if (!cancellable || m_finishing) {
-            Console::print(std::string("AssetWriter: cancelWriting when the status is ") + assetWriterStatusName(m_status) + (m_finishing ? " (finishing)" : ""));
+            Console::print(std::string("AssetWriter: cancelWriting when the status is ") + assetWriterStatusName(m_status) + (m_finishing && m_status == AssetWriterStatus::writing ? " (finishing)" : ""));
             return;
         }
         m_status = AssetWriterStatus::cancelled;

@@ -74,11 +74,11 @@ std::shared_ptr<SampleBuffer> toneBuffer(int sampleRate, int channels, int64_t f
     return SampleBuffer::createForAudio(FormatDescription::createAudio(sampleRate, channels), std::move(samples), time).sampleBuffer;
 }
 
-bool appendWhenReady(AssetWriterInput& input, const std::shared_ptr<SampleBuffer>& buffer, std::chrono::seconds timeout)
+bool appendWhenReady(AssetWriterInput& input, const std::shared_ptr<SampleBuffer>& buffer, const AssetWriter* writer, std::chrono::seconds timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!input.isReadyForMoreMediaData()) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (std::chrono::steady_clock::now() > deadline || (writer && writer->status() != AssetWriterStatus::writing))
             return false;
         std::this_thread::yield();
     }

@@ -35,9 +35,10 @@ std::shared_ptr<SampleBuffer> quadrantFrame(int width, int height, const Quadran
 // A 440 Hz tone, `frames` samples per channel, at `time`.
 std::shared_ptr<SampleBuffer> toneBuffer(int sampleRate, int channels, int64_t frames, MediaTime time);
 
-// Spins (yielding) until the input is ready, then appends; false when the deadline passes first
-// or the append is refused.
-bool appendWhenReady(AssetWriterInput& input, const std::shared_ptr<SampleBuffer>& buffer, std::chrono::seconds timeout = std::chrono::seconds(20));
+// Spins (yielding) until the input is ready, then appends; false when the deadline passes first,
+// the writer stops writing (if given) or the append is refused.
+bool appendWhenReady(AssetWriterInput& input, const std::shared_ptr<SampleBuffer>& buffer, const AssetWriter* writer = nullptr,
+    std::chrono::seconds timeout = std::chrono::seconds(20));
 
 // Calls finishWriting and waits for its completion within a deadline; the completion's thread
 // name goes to `threadName`. False when no completion came in time.

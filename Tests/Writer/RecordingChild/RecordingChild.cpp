@@ -1,8 +1,9 @@
 // Records a 320 x 240 movie with real-time inputs for the writer's crash tests.
 //
-//   WriterRecordingChild record <path>   appends frames (30 per media second, with audio) as fast
-//                                        as the inputs take them, printing "appended N" after
-//                                        each video frame, until it is killed
+//   WriterRecordingChild record <path>   records as a camera would, a frame (with its audio) every
+//                                        thirtieth of a second, dropping those the inputs are not
+//                                        ready for, and prints "appended N" after each frame
+//                                        taken (N frames of media so far), until it is killed
 //   WriterRecordingChild fill <path>     records up to 60 s of media, then finishes and prints
 //                                        "status <status> <error>" (run under a file-size limit)
 #include "Kit/Foundation/URL.hpp"
@@ -10,9 +11,11 @@
 #include "Kit/Writer/AssetWriterInput.hpp"
 #include "Tests/Writer/WriterTestSupport.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace kit;
 using namespace kit::testing;
@@ -22,10 +25,27 @@ namespace {
 constexpr int framesPerSecond = 30;
 const Quadrants colours { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 255, 255, 255 } };
 
-bool appendFrame(AssetWriterInput& video, AssetWriterInput& audio, int index)
+bool appendFrame(const AssetWriter& writer, AssetWriterInput& video, AssetWriterInput& audio, int index)
 {
     MediaTime time = MediaTime::make(index, framesPerSecond);
-    return appendWhenReady(video, quadrantFrame(320, 240, colours, time)) && appendWhenReady(audio, toneBuffer(44100, 2, 1470, time));
+    return appendWhenReady(video, quadrantFrame(320, 240, colours, time), &writer) && appendWhenReady(audio, toneBuffer(44100, 2, 1470, time), &writer);
+}
+
+// A camera's cadence: frame `index` is due `index` / 30 s after the start; a real-time input
+// that is not ready loses the frame.
+void recordLikeACamera(AssetWriterInput& video, AssetWriterInput& audio)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (int index = 0;; ++index) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000LL * index / framesPerSecond));
+        MediaTime time = MediaTime::make(index, framesPerSecond);
+        if (audio.isReadyForMoreMediaData())
+            audio.append(toneBuffer(44100, 2, 1470, time));
+        if (video.isReadyForMoreMediaData() && video.append(quadrantFrame(320, 240, colours, time))) {
+            std::printf("appended %d\n", index + 1);
+            std::fflush(stdout);
+        }
+    }
 }
 
 }
@@ -49,13 +69,11 @@ int main(int argc, char** argv)
         return 1;
     }
     writer->startSessionAtSourceTime(MediaTime::zero());
-    for (int index = 0; !fill || index < 60 * framesPerSecond; ++index) {
-        if (!appendFrame(*video, *audio, index))
+    if (!fill)
+        recordLikeACamera(*video, *audio);
+    for (int index = 0; index < 60 * framesPerSecond; ++index) {
+        if (!appendFrame(*writer, *video, *audio, index))
             break;
-        if (!fill) {
-            std::printf("appended %d\n", index + 1);
-            std::fflush(stdout);
-        }
     }
     finishAndWait(*writer);
     std::printf("status %s %s\n", assetWriterStatusName(writer->status()), writer->error().value_or("").c_str());
