@@ -80,7 +80,7 @@ bool AssetWriter::canAdd(const std::shared_ptr<AssetWriterInput>& input) const
     if (!input || input->isAttached())
         return false;
     std::lock_guard lock(m_mutex);
-    if (m_status != AssetWriterStatus::unknown)
+    if (m_status != AssetWriterStatus::unknown || m_starting)
         return false;
     return input->mediaType() == MediaType::video ? !m_videoInput : !m_audioInput;
 }
@@ -101,20 +101,30 @@ bool AssetWriter::startWriting()
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_status != AssetWriterStatus::unknown) {
-            Console::print(std::string("AssetWriter: startWriting when the status is ") + assetWriterStatusName(m_status));
+        if (m_status != AssetWriterStatus::unknown || m_starting) {
+            Console::print(std::string("AssetWriter: startWriting when the status is ") + assetWriterStatusName(m_status) + (m_starting ? " (already starting)" : ""));
             return false;
         }
+        // Inputs can no longer be added, and a second startWriting is refused, while the
+        // encoders and the file are made outside the lock.
+        m_starting = true;
     }
     std::string error;
     if (!openEncodersAndFile(error)) {
         std::lock_guard lock(m_mutex);
+        m_starting = false;
         m_status = AssetWriterStatus::failed;
         m_error = error;
         Console::print("AssetWriter failed: " + error);
         return false;
     }
     std::lock_guard lock(m_mutex);
+    m_starting = false;
+    if (m_status == AssetWriterStatus::cancelled) {
+        // Cancelled while starting: the file made meanwhile goes too.
+        m_writerQueue->async([self = shared_from_this()] { self->discardFile(); });
+        return false;
+    }
     m_status = AssetWriterStatus::writing;
     return true;
 }
@@ -305,6 +315,9 @@ void AssetWriter::cancelWriting()
         }
         m_status = AssetWriterStatus::cancelled;
         m_error.reset();
+        // startWriting, still making the file on another thread, discards it when it ends.
+        if (m_starting)
+            return;
     }
     // Tasks already queued see the status and do nothing; the file goes on the thread that owns it.
     m_writerQueue->sync([this] { discardFile(); });

@@ -97,6 +97,7 @@ private:
     AssetWriterStatus m_status { AssetWriterStatus::unknown };
     std::optional<std::string> m_error;
     std::optional<MediaTime> m_sessionStart;
+    bool m_starting { false }; // between startWriting's check and its end
     bool m_finishing { false };
     std::vector<std::shared_ptr<AssetWriterInput>> m_inputs;
     AssetWriterInput* m_videoInput { nullptr };

@@ -4,6 +4,9 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kit {
 
 namespace {
@@ -139,6 +142,11 @@ bool MovieRemuxer::remuxInPlace(const std::filesystem::path& path, const std::ve
     if (!remux(path, temporary, timings, error)) {
         std::filesystem::remove(temporary, ignored);
         return false;
+    }
+    // On disk before it takes the recording's place, so that a power loss leaves one or the other.
+    if (int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
     std::error_code renamed;
     std::filesystem::rename(temporary, path, renamed);
