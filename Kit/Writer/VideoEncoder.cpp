@@ -1,6 +1,7 @@
 #include "Kit/Writer/VideoEncoder.hpp"
 
 #include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Writer/BGRAToYUVConverter.hpp"
 
 #include <cmath>
 
@@ -30,7 +31,9 @@ void configure(AVCodecContext& context, const VideoEncoderSettings& settings, bo
     context.color_range = AVCOL_RANGE_MPEG;
     // The movie keeps the parameter sets in its sample description.
     context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(context.priv_data, "preset", "veryfast", 0);
+    // A real-time input must keep up with the camera on a small machine: the fastest preset
+    // (about three times veryfast's speed at 1080 x 1920) and no frame held back.
+    av_opt_set(context.priv_data, "preset", realTime ? "ultrafast" : "veryfast", 0);
     av_opt_set(context.priv_data, "profile", settings.profileName(), 0);
     if (realTime)
         av_opt_set(context.priv_data, "tune", "zerolatency", 0);
@@ -74,22 +77,29 @@ VideoEncoder::~VideoEncoder()
     sws_freeContext(m_scaler);
 }
 
+bool VideoEncoder::prepareScaler(int width, int height, std::string& error)
+{
+    if (m_scaler && width == m_sourceWidth && height == m_sourceHeight)
+        return true;
+    sws_freeContext(m_scaler);
+    m_scaler = sws_getContext(width, height, AV_PIX_FMT_BGRA, m_context->width, m_context->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler) {
+        error = "no conversion from the buffer's size to the movie's";
+        return false;
+    }
+    m_sourceWidth = width;
+    m_sourceHeight = height;
+    // Full-range RGB in, BT.709 limited-range YUV out, as the stream is tagged.
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(m_scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    return true;
+}
+
 bool VideoEncoder::convert(PixelBuffer& buffer, std::string& error)
 {
-    if (!m_scaler || buffer.width() != m_sourceWidth || buffer.height() != m_sourceHeight) {
-        sws_freeContext(m_scaler);
-        m_scaler = sws_getContext(buffer.width(), buffer.height(), AV_PIX_FMT_BGRA, m_context->width, m_context->height,
-            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_scaler) {
-            error = "no conversion from the buffer's size to the movie's";
-            return false;
-        }
-        m_sourceWidth = buffer.width();
-        m_sourceHeight = buffer.height();
-        // Full-range RGB in, BT.709 limited-range YUV out, as the stream is tagged.
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(m_scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
+    bool sameSize = buffer.width() == m_context->width && buffer.height() == m_context->height;
+    if (!sameSize && !prepareScaler(buffer.width(), buffer.height(), error))
+        return false;
     if (!m_frame->data[0]) {
         m_frame->format = m_context->pix_fmt;
         m_frame->width = m_context->width;
@@ -105,9 +115,14 @@ bool VideoEncoder::convert(PixelBuffer& buffer, std::string& error)
         return false;
     }
     buffer.lockBaseAddress(PixelBuffer::LockFlags::readOnly);
-    const uint8_t* source[] = { buffer.baseAddress() };
-    const int sourceStride[] = { int(buffer.bytesPerRow()) };
-    sws_scale(m_scaler, source, sourceStride, 0, buffer.height(), m_frame->data, m_frame->linesize);
+    if (sameSize) {
+        BGRAToYUVConverter::convert(buffer.baseAddress(), buffer.bytesPerRow(), buffer.width(), buffer.height(),
+            { m_frame->data[0], m_frame->linesize[0], m_frame->data[1], m_frame->linesize[1], m_frame->data[2], m_frame->linesize[2] });
+    } else {
+        const uint8_t* source[] = { buffer.baseAddress() };
+        const int sourceStride[] = { int(buffer.bytesPerRow()) };
+        sws_scale(m_scaler, source, sourceStride, 0, buffer.height(), m_frame->data, m_frame->linesize);
+    }
     buffer.unlockBaseAddress(PixelBuffer::LockFlags::readOnly);
     return true;
 }

@@ -14,8 +14,9 @@ class PixelBuffer;
 
 // Turns BGRA pixel buffers into H.264 packets: converts (and scales, when the buffer's size is
 // not the settings') to BT.709 limited-range YUV 4:2:0 and encodes with libx264, without
-// B-frames so that packets come out in presentation order. Real-time encoders use x264's
-// zero-latency tuning: a frame in gives its packet at once.
+// B-frames so that packets come out in presentation order. Real-time encoders use the
+// ultrafast preset with x264's zero-latency tuning (a frame in gives its packet at once); the
+// others use veryfast.
 //
 // Thread contract: made on any thread, then used on one thread at a time (the writer's
 // "movie writer video" thread).
@@ -39,6 +40,7 @@ public:
 
 private:
     explicit VideoEncoder(CodecContextPointer context);
+    bool prepareScaler(int width, int height, std::string& error);
     bool convert(PixelBuffer& buffer, std::string& error);
     void setDurations(PacketList& packets, size_t first) const;
 

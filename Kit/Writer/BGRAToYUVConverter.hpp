@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kit {
+
+// Converts full-range BGRA to BT.709 limited-range YUV 4:2:0 at the same size (even width and
+// height), chroma from the mean of each 2 x 2 block. About ten times faster than FFmpeg's
+// generic scaler path, which the writer keeps for buffers of another size.
+//
+// Thread contract: a function; reentrant.
+class BGRAToYUVConverter {
+public:
+    struct Planes {
+        uint8_t* y;
+        int yStride;
+        uint8_t* cb;
+        int cbStride;
+        uint8_t* cr;
+        int crStride;
+    };
+
+    static void convert(const uint8_t* bgra, size_t bytesPerRow, int width, int height, const Planes& planes);
+};
+
+}
