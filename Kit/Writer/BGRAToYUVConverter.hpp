@@ -6,7 +6,7 @@
 namespace kit {
 
 // Converts full-range BGRA to BT.709 limited-range YUV 4:2:0 at the same size (even width and
-// height), chroma from the mean of each 2 x 2 block. About ten times faster than FFmpeg's
+// height), chroma from the mean of each 2 x 2 block. About twice as fast as FFmpeg's
 // generic scaler path, which the writer keeps for buffers of another size.
 //
 // Thread contract: a function; reentrant.
