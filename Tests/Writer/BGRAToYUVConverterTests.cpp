@@ -1,5 +1,5 @@
 #include "Kit/Writer/BGRAToYUVConverter.hpp"
-#include "Tests/Writer/MovieProbe.hpp"
+#include "Tests/Support/MovieProbe.hpp"
 
 #include <gtest/gtest.h>
 

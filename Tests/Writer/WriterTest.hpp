@@ -4,7 +4,7 @@
 #include "Kit/Writer/AssetWriter.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
 #include "Tests/Support/KitTest.hpp"
-#include "Tests/Writer/MovieProbe.hpp"
+#include "Tests/Support/MovieProbe.hpp"
 #include "Tests/Writer/WriterTestSupport.hpp"
 
 #include <filesystem>

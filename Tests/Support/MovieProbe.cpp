@@ -1,4 +1,4 @@
-#include "Tests/Writer/MovieProbe.hpp"
+#include "Tests/Support/MovieProbe.hpp"
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,150 @@
+#include "Classes/Capture/MovieRecorder.hpp"
+
+#include "Kit/Foundation/FileManager.hpp"
+#include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Media/FormatDescription.hpp"
+#include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Media/SampleBuffer.hpp"
+#include "Kit/Writer/OutputSettings.hpp"
+#include "Tests/Support/KitTest.hpp"
+#include "Tests/Support/MovieProbe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+#include <regex>
+
+namespace {
+
+using kit::MediaTime;
+
+kit::OutputSettings videoSettings()
+{
+    return {
+        { kit::SettingKey::videoCodec, kit::VideoCodecType::h264 },
+        { kit::SettingKey::videoWidth, 64 },
+        { kit::SettingKey::videoHeight, 48 },
+    };
+}
+
+kit::OutputSettings audioSettings()
+{
+    return {
+        { kit::SettingKey::formatID, kit::AudioFormatID::mpeg4AAC },
+        { kit::SettingKey::sampleRate, 48000 },
+        { kit::SettingKey::numberOfChannels, 1 },
+    };
+}
+
+std::shared_ptr<kit::SampleBuffer> frameAt(double seconds)
+{
+    auto buffer = kit::PixelBuffer::create(kit::PixelFormat::bgra, 64, 48);
+    std::memset(buffer->baseAddress(), 0x80, buffer->dataSize());
+    kit::SampleTimingInfo timing;
+    timing.presentationTimeStamp = MediaTime::make(int64_t(std::llround(seconds * 600)), 600);
+    return kit::SampleBuffer::createForImageBuffer(buffer, true, kit::FormatDescription::createForImageBuffer(*buffer), timing).sampleBuffer;
+}
+
+// A tenth of a second of quiet tone.
+std::shared_ptr<kit::SampleBuffer> audioAt(double seconds)
+{
+    std::vector<int16_t> samples(4800, 1000);
+    return kit::SampleBuffer::createForAudio(kit::FormatDescription::createAudio(48000, 1), std::move(samples), MediaTime::make(int64_t(std::llround(seconds * 48000)), 48000)).sampleBuffer;
+}
+
+class MovieRecorderTest : public kit::testing::KitTest {
+protected:
+    MovieRecorder recorder { audioSettings(), videoSettings(), kit::AffineTransform::identity() };
+
+    // Finishes and waits (in real time, with a deadline) for the completion's URL.
+    std::optional<kit::URL> finish(MovieRecorder& r)
+    {
+        auto done = std::make_shared<std::promise<kit::URL>>();
+        auto future = done->get_future();
+        r.finishRecording([done](const kit::URL& url) { done->set_value(url); });
+        if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+            return std::nullopt;
+        return future.get();
+    }
+};
+
+}
+
+TEST_F(MovieRecorderTest, TheFirstFrameStartsTheTimelineAndEarlierAudioIsLost)
+{
+    recorder.beginRecording();
+    ASSERT_TRUE(recorder.isRecording());
+    // Audio before the writer started: dropped, so the movie has no sound at all.
+    recorder.appendAudio(audioAt(10.0));
+    recorder.appendVideo(frameAt(10.0)); // starts the writer, is not itself in the movie
+    recorder.appendVideo(frameAt(10.0 + 1.0 / 30));
+    auto url = finish(recorder);
+    ASSERT_TRUE(url);
+    EXPECT_FALSE(recorder.isRecording());
+
+    EXPECT_EQ(std::filesystem::path(url->path()).parent_path(), kit::Sandbox::temporaryDirectory());
+    EXPECT_TRUE(std::regex_match(url->lastPathComponent(), std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.MOV")));
+    std::string error;
+    auto movie = kit::testing::probeMovie(url->path(), &error);
+    ASSERT_TRUE(movie) << error;
+    EXPECT_EQ(movie->majorBrand, "qt  ");
+    ASSERT_NE(movie->video(), nullptr);
+    EXPECT_EQ(movie->video()->codec, "h264");
+    EXPECT_EQ(movie->video()->decodedFrames, 1);
+    EXPECT_NEAR(movie->video()->startSeconds, 1.0 / 30, 0.002);
+    EXPECT_EQ(movie->audio(), nullptr);
+}
+
+TEST_F(MovieRecorderTest, AudioOfTheRecordingFollowsTheFirstFrame)
+{
+    recorder.beginRecording();
+    recorder.appendVideo(frameAt(5.0));
+    recorder.appendAudio(audioAt(5.0));
+    recorder.appendVideo(frameAt(5.0 + 1.0 / 30));
+    auto url = finish(recorder);
+    ASSERT_TRUE(url);
+    auto movie = kit::testing::probeMovie(url->path());
+    ASSERT_TRUE(movie);
+    ASSERT_NE(movie->audio(), nullptr);
+    EXPECT_EQ(movie->audio()->codec, "aac");
+    EXPECT_NEAR(movie->audio()->endSeconds, 0.1, 0.03);
+}
+
+TEST_F(MovieRecorderTest, FinishingWithoutAWriterOrTwiceCallsNothing)
+{
+    int calls = 0;
+    recorder.finishRecording([&](const kit::URL&) { ++calls; }); // never began
+    recorder.beginRecording();
+    recorder.appendVideo(frameAt(1.0));
+    recorder.appendVideo(frameAt(1.0 + 1.0 / 30));
+    ASSERT_TRUE(finish(recorder));
+    recorder.finishRecording([&](const kit::URL&) { ++calls; }); // already finished
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(MovieRecorderTest, ARecordingWithoutFramesLeavesNoFileButStillReportsItsURL)
+{
+    recorder.beginRecording();
+    recorder.appendAudio(audioAt(0));
+    auto url = finish(recorder);
+    ASSERT_TRUE(url);
+    EXPECT_FALSE(kit::FileManager::fileExists(url->path()));
+}
+
+TEST_F(MovieRecorderTest, EveryRecordingHasAFileOfItsOwn)
+{
+    std::vector<kit::URL> urls;
+    for (int i = 0; i < 2; ++i) {
+        MovieRecorder r { audioSettings(), videoSettings(), kit::AffineTransform::identity() };
+        r.beginRecording();
+        r.appendVideo(frameAt(0));
+        r.appendVideo(frameAt(1.0 / 30));
+        auto url = finish(r);
+        ASSERT_TRUE(url);
+        urls.push_back(*url);
+    }
+    EXPECT_NE(urls[0].path(), urls[1].path());
+    EXPECT_TRUE(kit::FileManager::fileExists(urls[0].path()));
+    EXPECT_TRUE(kit::FileManager::fileExists(urls[1].path()));
+}
