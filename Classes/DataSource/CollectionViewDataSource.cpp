@@ -8,49 +8,13 @@
 #include <utility>
 
 CollectionViewDataSource::CollectionViewDataSource(DataSource dataSource, std::shared_ptr<CellConfiguratorType> configurator)
-    : m_dataSource(std::move(dataSource))
+    : DataSourceAdapter(std::move(dataSource), { std::move(configurator) }, "Duvik/CollectionViewDataSource")
 {
-    store(std::move(configurator));
 }
 
 CollectionViewDataSource::CollectionViewDataSource(DataSource dataSource, const std::vector<std::shared_ptr<CellConfiguratorType>>& configurators)
-    : m_dataSource(std::move(dataSource))
+    : DataSourceAdapter(std::move(dataSource), configurators, "Duvik/CollectionViewDataSource")
 {
-    for (const auto& configurator : configurators)
-        store(configurator);
-}
-
-void CollectionViewDataSource::addConfigurator(std::shared_ptr<CellConfiguratorType> configurator)
-{
-    requireConfigurator(configurator);
-    Configurators updated = configurators();
-    const std::string key = configurator->rowIdentifier();
-    updated[key] = std::move(configurator);
-    setConfigurators(std::move(updated));
-}
-
-// The constructors register directly: a subclass's overrides do not exist yet.
-void CollectionViewDataSource::store(std::shared_ptr<CellConfiguratorType> configurator)
-{
-    requireConfigurator(configurator);
-    const std::string key = configurator->rowIdentifier();
-    m_configurators[key] = std::move(configurator);
-}
-
-void CollectionViewDataSource::requireConfigurator(const std::shared_ptr<CellConfiguratorType>& configurator)
-{
-    if (!configurator)
-        kit::fatalError("a null cell configurator cannot be registered", "Duvik/CollectionViewDataSource");
-}
-
-std::shared_ptr<CellConfiguratorType> CollectionViewDataSource::configuratorForRowIdentifier(const std::string& rowIdentifier) const
-{
-    const Configurators& stored = configurators();
-    if (auto exact = stored.find(rowIdentifier); exact != stored.end())
-        return exact->second;
-    if (auto fallback = stored.find(""); fallback != stored.end())
-        return fallback->second;
-    return nullptr;
 }
 
 int CollectionViewDataSource::numberOfSections(kit::CollectionView&)

@@ -7,49 +7,13 @@
 #include <utility>
 
 TableViewDataSource::TableViewDataSource(DataSource dataSource, std::shared_ptr<CellConfiguratorType> configurator)
-    : m_dataSource(std::move(dataSource))
+    : DataSourceAdapter(std::move(dataSource), { std::move(configurator) }, "Duvik/TableViewDataSource")
 {
-    store(std::move(configurator));
 }
 
 TableViewDataSource::TableViewDataSource(DataSource dataSource, const std::vector<std::shared_ptr<CellConfiguratorType>>& configurators)
-    : m_dataSource(std::move(dataSource))
+    : DataSourceAdapter(std::move(dataSource), configurators, "Duvik/TableViewDataSource")
 {
-    for (const auto& configurator : configurators)
-        store(configurator);
-}
-
-void TableViewDataSource::addConfigurator(std::shared_ptr<CellConfiguratorType> configurator)
-{
-    requireConfigurator(configurator);
-    Configurators updated = configurators();
-    const std::string key = configurator->rowIdentifier();
-    updated[key] = std::move(configurator);
-    setConfigurators(std::move(updated));
-}
-
-// The constructors register directly: a subclass's overrides do not exist yet.
-void TableViewDataSource::store(std::shared_ptr<CellConfiguratorType> configurator)
-{
-    requireConfigurator(configurator);
-    const std::string key = configurator->rowIdentifier();
-    m_configurators[key] = std::move(configurator);
-}
-
-void TableViewDataSource::requireConfigurator(const std::shared_ptr<CellConfiguratorType>& configurator)
-{
-    if (!configurator)
-        kit::fatalError("a null cell configurator cannot be registered", "Duvik/TableViewDataSource");
-}
-
-std::shared_ptr<CellConfiguratorType> TableViewDataSource::configuratorForRowIdentifier(const std::string& rowIdentifier) const
-{
-    const Configurators& stored = configurators();
-    if (auto exact = stored.find(rowIdentifier); exact != stored.end())
-        return exact->second;
-    if (auto fallback = stored.find(""); fallback != stored.end())
-        return fallback->second;
-    return nullptr;
 }
 
 int TableViewDataSource::numberOfSections(kit::TableView&)
