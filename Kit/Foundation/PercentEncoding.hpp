@@ -16,6 +16,9 @@ enum class URLPart {
 };
 
 std::string percentEncode(std::string_view text, URLPart part);
+// The value of one hexadecimal digit (either case); -1 for any other character.
+int hexValue(char c);
+
 // Decodes %XX escapes; nothing when an escape is malformed.
 std::optional<std::string> percentDecode(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "Kit/Foundation/UUID.hpp"
 
+#include "Kit/Foundation/PercentEncoding.hpp"
+
 #include <cerrno>
 #include <random>
 #include <sys/random.h>
@@ -25,17 +27,6 @@ void fillRandom(uint8_t* data, size_t size)
         for (size_t i = 0; i < size; ++i)
             data[i] = static_cast<uint8_t>(device());
     }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isDashPosition(size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
