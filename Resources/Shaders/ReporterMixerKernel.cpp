@@ -115,6 +115,16 @@ struct ColumnTaps {
     }
 };
 
+// One output pixel from its four neighbours, two blends across and one down: for a PiP frame one
+// pixel wide, where neighbours are not pairs, and where SSE2 is missing.
+void drawPipRowSingle(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const ColumnTaps& columns, uint32_t rowWeight)
+{
+    for (size_t i = 0; i < columns.taps.size(); ++i) {
+        const Tap& c = columns.taps[i];
+        out[i] = blend(blend(upper[c.first], upper[c.second], c.weight), blend(lower[c.first], lower[c.second], c.weight), rowWeight);
+    }
+}
+
 // One output pixel from its four neighbours: the two neighbours of a row sit side by side, so
 // one 8-byte load fetches both, and all four channels are blended at once in 16-bit lanes.
 void drawPipRowPaired(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const ColumnTaps& columns, uint32_t rowWeight)
@@ -135,21 +145,10 @@ void drawPipRowPaired(uint32_t* out, const uint32_t* upper, const uint32_t* lowe
         out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, zero)));
     }
 #else
-    for (size_t i = 0; i < columns.taps.size(); ++i) {
-        const Tap& c = columns.taps[i];
-        out[i] = blend(blend(upper[c.first], upper[c.second], c.weight), blend(lower[c.first], lower[c.second], c.weight), rowWeight);
-    }
+    drawPipRowSingle(out, upper, lower, columns, rowWeight);
 #endif
 }
 
-// The same for a PiP frame one pixel wide, where neighbours are not pairs.
-void drawPipRowSingle(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const ColumnTaps& columns, uint32_t rowWeight)
-{
-    for (size_t i = 0; i < columns.taps.size(); ++i) {
-        const Tap& c = columns.taps[i];
-        out[i] = blend(blend(upper[c.first], upper[c.second], c.weight), blend(lower[c.first], lower[c.second], c.weight), rowWeight);
-    }
-}
 
 }
 
