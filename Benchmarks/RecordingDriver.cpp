@@ -1,0 +1,421 @@
+// The recording path, driven for Benchmarks/recording-vs-ffmpeg.sh: composed frames from
+// PiPVideoMixer into an H.264 + AAC movie at 1080 × 1920, 30 frames per second.
+//
+//   RecordingDriver pictures DIR              the pre-drawn pictures as raw BGRA, for ffmpeg to read
+//   RecordingDriver offline DIR [FRAMES]      as fast as the machine goes (300 frames by default)
+//   RecordingDriver realtime DIR SECONDS      paced by the steady clock, as the app records
+//
+// DIR is the sandbox root (the movie goes to DIR/tmp). Results are "result <name> <value>" lines
+// on standard output; everything else there is the console.
+
+#include "Classes/Capture/MovieRecorder.hpp"
+#include "Classes/Capture/PiPVideoMixer.hpp"
+#include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Media/FormatDescription.hpp"
+#include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Media/SampleBuffer.hpp"
+#include "Kit/Writer/AssetWriter.hpp"
+#include "Kit/Writer/AssetWriterInput.hpp"
+#include "Kit/Writer/OutputSettings.hpp"
+#include "Resources/Shaders/ShaderLibrary.hpp"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int frameWidth = 1080;
+constexpr int frameHeight = 1920;
+constexpr int frameRate = 30;
+constexpr int sampleRate = 48000;
+// About what a microphone delivers at a time.
+constexpr int audioChunkSamples = 1024;
+// What the capture output recommends for H.264 at 1080 × 1920 and 30 frames per second; it
+// will come from the video data output's recommended settings once the session offers them.
+constexpr int64_t averageBitRate = 10'500'000;
+constexpr int keyFrameInterval = 30;
+// As the app's frame routing prepares the mixer.
+constexpr int retainedBufferCountHint = 3;
+// Distinct pictures per camera, cycled: enough that consecutive frames differ, few enough that
+// drawing them costs nothing beside the recording.
+constexpr int pictureCount = 4;
+const kit::Rect pipFrame = kit::Rect::make(0.5, 0.25, 0.3, 0.2);
+
+void printResult(const std::string& name, double value)
+{
+    std::cout << "result " << name << ' ' << value << std::endl;
+}
+
+double secondsSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+kit::OutputSettings videoSettings()
+{
+    kit::OutputSettings compression {
+        { kit::SettingKey::averageBitRate, averageBitRate },
+        { kit::SettingKey::expectedFrameRate, frameRate },
+        { kit::SettingKey::maxKeyFrameInterval, keyFrameInterval },
+    };
+    return {
+        { kit::SettingKey::videoCodec, kit::VideoCodecType::h264 },
+        { kit::SettingKey::videoWidth, frameWidth },
+        { kit::SettingKey::videoHeight, frameHeight },
+        { kit::SettingKey::videoCompressionProperties, compression },
+    };
+}
+
+kit::OutputSettings audioSettings()
+{
+    return {
+        { kit::SettingKey::formatID, kit::AudioFormatID::mpeg4AAC },
+        { kit::SettingKey::sampleRate, sampleRate },
+        { kit::SettingKey::numberOfChannels, 1 },
+    };
+}
+
+uint32_t bgra(int r, int g, int b)
+{
+    auto clamp = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
+    return clamp(b) | clamp(g) << 8 | clamp(r) << 16 | 0xFF000000u;
+}
+
+// A little fixed grain, as a camera sensor has, so the encoder does not see flat areas only.
+int grain(int x, int y, int picture)
+{
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(picture) * 83492791u;
+    return int((h >> 13) % 7) - 3;
+}
+
+// The full-screen camera: a colour gradient with a white box that moves from picture to picture.
+uint32_t fullScreenPixel(int x, int y, int picture)
+{
+    int boxX = 100 + picture * 200, boxY = 300 + picture * 300;
+    if (x >= boxX && x < boxX + 240 && y >= boxY && y < boxY + 240)
+        return bgra(250, 250, 250);
+    int n = grain(x, y, picture);
+    return bgra(x * 255 / frameWidth + n, y * 255 / frameHeight + n, 96 + picture * 32 + n);
+}
+
+// The PiP camera: vertical colour bars that slide sideways from picture to picture.
+uint32_t pipPixel(int x, int y, int picture)
+{
+    static const uint32_t bars[] = { bgra(192, 192, 192), bgra(192, 192, 0), bgra(0, 192, 192), bgra(0, 192, 0), bgra(192, 0, 192), bgra(192, 0, 0), bgra(0, 0, 192), bgra(16, 16, 16) };
+    if (y > frameHeight * 3 / 4)
+        return bgra(x * 255 / frameWidth, 64, 255 - x * 255 / frameWidth);
+    return bars[((x + picture * 24) * 8 / frameWidth) % 8];
+}
+
+template<typename Pixel>
+std::vector<std::shared_ptr<kit::PixelBuffer>> drawPictures(Pixel pixel)
+{
+    std::vector<std::shared_ptr<kit::PixelBuffer>> pictures;
+    for (int picture = 0; picture < pictureCount; ++picture) {
+        auto buffer = kit::PixelBuffer::create(kit::PixelFormat::bgra, frameWidth, frameHeight);
+        buffer->lockBaseAddress();
+        for (int y = 0; y < frameHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(buffer->baseAddress() + size_t(y) * buffer->bytesPerRow());
+            for (int x = 0; x < frameWidth; ++x)
+                row[x] = pixel(x, y, picture);
+        }
+        buffer->unlockBaseAddress();
+        pictures.push_back(std::move(buffer));
+    }
+    return pictures;
+}
+
+// The two cameras' pictures, and the mixer that composes them as the app's frame routing does.
+class Cameras {
+public:
+    Cameras()
+        : m_fullScreen(drawPictures(fullScreenPixel))
+        , m_pip(drawPictures(pipPixel))
+    {
+        m_mixer.prepare(kit::FormatDescription::createForImageBuffer(*m_fullScreen[0]), retainedBufferCountHint);
+        m_mixer.setPipFrame(pipFrame);
+    }
+
+    bool isReady() const { return m_mixer.isPrepared(); }
+
+    // Frame `index` composed (the pass still running) and wrapped as routing wraps it.
+    std::shared_ptr<kit::SampleBuffer> composedFrame(int index)
+    {
+        auto mixed = m_mixer.compose(m_fullScreen[size_t(index % pictureCount)], m_pip[size_t((index + 1) % pictureCount)]);
+        if (!mixed)
+            return nullptr;
+        kit::SampleTimingInfo timing;
+        timing.presentationTimeStamp = kit::MediaTime::make(index, frameRate);
+        return kit::SampleBuffer::createForImageBuffer(mixed, true, m_mixer.outputFormatDescription(), timing).sampleBuffer;
+    }
+
+    // Raw BGRA, rows without padding, one picture after another.
+    static bool writePictures(const std::vector<std::shared_ptr<kit::PixelBuffer>>& pictures, const std::string& path)
+    {
+        std::ofstream file(path, std::ios::binary);
+        for (auto& picture : pictures)
+            for (int y = 0; y < frameHeight; ++y)
+                file.write(reinterpret_cast<const char*>(picture->baseAddress() + size_t(y) * picture->bytesPerRow()), frameWidth * 4);
+        return bool(file);
+    }
+
+    bool writeRaw(const std::string& directory) const
+    {
+        return writePictures(m_fullScreen, directory + "/fullscreen.bgra") && writePictures(m_pip, directory + "/pip.bgra");
+    }
+
+private:
+    std::vector<std::shared_ptr<kit::PixelBuffer>> m_fullScreen;
+    std::vector<std::shared_ptr<kit::PixelBuffer>> m_pip;
+    PiPVideoMixer m_mixer;
+};
+
+// A 440 Hz tone from `firstSample` on, as the microphone would deliver it.
+std::shared_ptr<kit::SampleBuffer> toneAt(int64_t firstSample, int count)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        samples[size_t(i)] = int16_t(8000 * std::sin(2 * std::numbers::pi * 440 * double(firstSample + i) / sampleRate));
+    return kit::SampleBuffer::createForAudio(kit::FormatDescription::createAudio(sampleRate, 1), std::move(samples), kit::MediaTime::make(firstSample, sampleRate)).sampleBuffer;
+}
+
+struct MovieCounts {
+    int64_t videoFrames = 0;
+    double audioSeconds = 0;
+};
+
+// What the finished movie holds, read back from the file.
+std::optional<MovieCounts> countMovie(const std::string& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return std::nullopt;
+    MovieCounts counts;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        auto* stream = format->streams[packet->stream_index];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            ++counts.videoFrames;
+        else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            counts.audioSeconds += double(packet->duration) * av_q2d(stream->time_base);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return counts;
+}
+
+// The most memory the process has held, in kilobytes (the kernel's high-water mark).
+long peakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+bool waitForCompletion(std::future<void>& done)
+{
+    return done.wait_for(std::chrono::minutes(5)) == std::future_status::ready;
+}
+
+// Waits while the input's short queue is full. The writer offers no signal for room, so this
+// polls; the queue still holds frames meanwhile, so the encoder never starves for it.
+bool waitUntilReady(const kit::AssetWriterInput& input, const kit::AssetWriter& writer)
+{
+    while (!input.isReadyForMoreMediaData()) {
+        if (writer.status() != kit::AssetWriterStatus::writing)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+}
+
+void reportMovie(const std::string& path, int64_t framesExpected)
+{
+    auto counts = countMovie(path);
+    if (!counts) {
+        std::cout << "cannot read the movie " << path << std::endl;
+        return;
+    }
+    printResult("movie_video_frames", double(counts->videoFrames));
+    printResult("movie_audio_seconds", counts->audioSeconds);
+    printResult("frames_missing", double(framesExpected - counts->videoFrames));
+}
+
+// Offline: every frame must reach the movie, as fast as the machine allows. MovieRecorder
+// cannot do that: it makes its inputs real-time and, like the app, silently drops a frame when
+// the video input is not ready, and it does not say whether it is. So this job makes the writer
+// exactly as MovieRecorder::beginRecording does (same settings, real-time inputs, hence the same
+// ultrafast zero-latency encoder and the same three-frame queue) and appends as
+// MovieRecorder::appendVideo does, but waits while an input is not ready instead of dropping.
+// The session starts at the first frame's time and that frame is recorded too, so the movie has
+// all the frames.
+int runOffline(int frameCount)
+{
+    auto setupStart = SteadyClock::now();
+    Cameras cameras;
+    printResult("setup_seconds", secondsSince(setupStart));
+    if (!cameras.isReady())
+        return 1;
+
+    auto start = SteadyClock::now();
+    auto url = MovieRecorder::makeOutputURL();
+    auto writer = kit::AssetWriter::create(url, kit::AssetWriter::FileType::quickTimeMovie);
+    auto audioInput = kit::AssetWriterInput::create(kit::MediaType::audio, audioSettings());
+    auto videoInput = kit::AssetWriterInput::create(kit::MediaType::video, videoSettings());
+    audioInput->setExpectsMediaDataInRealTime(true);
+    writer->add(audioInput);
+    videoInput->setExpectsMediaDataInRealTime(true);
+    writer->add(videoInput);
+    if (!writer->startWriting())
+        return 1;
+    writer->startSessionAtSourceTime(kit::MediaTime::zero());
+
+    const int64_t samplesPerFrame = sampleRate / frameRate;
+    const int64_t totalSamples = int64_t(frameCount) * samplesPerFrame;
+    int64_t nextSample = 0;
+    for (int frame = 0; frame < frameCount; ++frame) {
+        // The sound up to the end of this frame goes first, so the two tracks keep in step.
+        for (; nextSample < std::min(totalSamples, (frame + 1) * samplesPerFrame); nextSample += audioChunkSamples) {
+            int count = int(std::min<int64_t>(audioChunkSamples, totalSamples - nextSample));
+            if (!waitUntilReady(*audioInput, *writer) || !audioInput->append(toneAt(nextSample, count)))
+                return 1;
+        }
+        auto composed = cameras.composedFrame(frame);
+        if (!composed || !waitUntilReady(*videoInput, *writer) || !videoInput->append(composed))
+            return 1;
+    }
+    audioInput->markAsFinished();
+    videoInput->markAsFinished();
+    std::promise<void> finished;
+    auto done = finished.get_future();
+    writer->finishWriting([&finished] { finished.set_value(); });
+    if (!waitForCompletion(done) || writer->status() != kit::AssetWriterStatus::completed)
+        return 1;
+
+    double seconds = secondsSince(start);
+    printResult("frames", frameCount);
+    printResult("record_seconds", seconds);
+    printResult("frames_per_second", frameCount / seconds);
+    reportMovie(url.path(), frameCount);
+    printResult("peak_rss_mb", double(peakResidentKilobytes()) / 1024);
+    return 0;
+}
+
+// Real time: frames and sound arrive on the steady clock, one thread routes them as the data
+// output queue does (compose, wrap, MovieRecorder::appendVideo, which drops a frame when the
+// writer is not ready). Dropped frames are counted from the finished movie: every frame but the
+// first (which only starts the writer) should be in it.
+int runRealTime(double durationSeconds)
+{
+    Cameras cameras;
+    if (!cameras.isReady())
+        return 1;
+    MovieRecorder recorder(audioSettings(), videoSettings(), kit::AffineTransform::identity());
+    recorder.beginRecording();
+    if (!recorder.isRecording())
+        return 1;
+
+    const int frameCount = int(std::lround(durationSeconds * frameRate));
+    const int64_t totalSamples = int64_t(std::lround(durationSeconds * sampleRate));
+    int frame = 0;
+    int64_t nextSample = 0;
+    int lateFrames = 0;
+    double worstLateness = 0, worstRouting = 0, totalRouting = 0;
+    auto start = SteadyClock::now();
+    auto at = [start](double seconds) { return start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)); };
+    while (frame < frameCount || nextSample < totalSamples) {
+        auto frameDue = at(double(frame) / frameRate);
+        // A run of sound is delivered once all of it has been heard.
+        int count = int(std::min<int64_t>(audioChunkSamples, totalSamples - nextSample));
+        auto audioDue = at(double(nextSample + count) / sampleRate);
+        bool videoNext = frame < frameCount && (nextSample >= totalSamples || frameDue <= audioDue);
+        auto due = videoNext ? frameDue : audioDue;
+        std::this_thread::sleep_until(due);
+        if (!videoNext) {
+            recorder.appendAudio(toneAt(nextSample, count));
+            nextSample += count;
+            continue;
+        }
+        double lateness = std::chrono::duration<double>(SteadyClock::now() - due).count();
+        worstLateness = std::max(worstLateness, lateness);
+        // A camera delivers the next frame a period later, and drops this one if routing is late.
+        if (lateness > 1.0 / frameRate)
+            ++lateFrames;
+        auto routingStart = SteadyClock::now();
+        if (auto composed = cameras.composedFrame(frame))
+            recorder.appendVideo(composed);
+        double routing = secondsSince(routingStart);
+        worstRouting = std::max(worstRouting, routing);
+        totalRouting += routing;
+        ++frame;
+    }
+    double recordedSeconds = secondsSince(start);
+
+    std::promise<void> finished;
+    auto done = finished.get_future();
+    std::string path;
+    recorder.finishRecording([&finished, &path](const kit::URL& url) {
+        path = url.path();
+        finished.set_value();
+    });
+    auto finishStart = SteadyClock::now();
+    if (!waitForCompletion(done))
+        return 1;
+
+    printResult("frames", frameCount);
+    printResult("record_seconds", recordedSeconds);
+    printResult("finish_seconds", secondsSince(finishStart));
+    printResult("frames_late", lateFrames);
+    printResult("worst_lateness_ms", worstLateness * 1000);
+    printResult("mean_routing_ms", totalRouting / std::max(frameCount, 1) * 1000);
+    printResult("worst_routing_ms", worstRouting * 1000);
+    reportMovie(path, frameCount - 1);
+    printResult("peak_rss_mb", double(peakResidentKilobytes()) / 1024);
+    return 0;
+}
+
+int usage()
+{
+    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | realtime DIR SECONDS\n";
+    return 2;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    std::string job = argv[1];
+    std::string directory = argv[2];
+    kit::Sandbox::setRoot(directory);
+    // Before any mixer is made: a mixer looks its kernel up once, when it is made.
+    ShaderLibrary::registerKernels();
+    if (job == "pictures")
+        return Cameras().writeRaw(directory) ? 0 : 1;
+    if (job == "offline")
+        return runOffline(argc > 3 ? std::stoi(argv[3]) : 300);
+    if (job == "realtime" && argc > 3)
+        return runRealTime(std::stod(argv[3]));
+    return usage();
+}
