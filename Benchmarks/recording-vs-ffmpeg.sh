@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Duvik's recording path beside the ffmpeg command line, at 1080 × 1920 and 30 frames per second:
+# a full-screen camera with a PiP camera at (0.5, 0.25, 0.3, 0.2) of the frame, H.264 at 10.5 Mbit/s
+# with a key frame every 30 frames, and AAC sound from a 48 kHz mono tone.
+#
+#   1. Offline, as fast as the machine goes: 300 frames (10 s) by Benchmarks/RecordingDriver
+#      (PiPVideoMixer into the writer, set up as MovieRecorder sets it up), by ffmpeg from the
+#      same pictures as raw BGRA (a), and by ffmpeg from its own YUV test sources (b). The three
+#      run in turn, --repetitions times; the medians of the wall times are compared.
+#   2. Real time: frames paced by the steady clock through the mixer and MovieRecorder, as the
+#      app records, counting the frames that never reached the movie.
+#   3. The peak memory (max RSS) of every run.
+#
+# Ratios are taken between runs of the same invocation, so a busy machine weighs on all of them.
+#
+# Usage: bash Benchmarks/recording-vs-ffmpeg.sh [--realtime-seconds N] [--repetitions N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+realtime_seconds=60
+repetitions=3
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --realtime-seconds) realtime_seconds="$2"; shift 2 ;;
+        --realtime-seconds=*) realtime_seconds="${1#*=}"; shift ;;
+        --repetitions) repetitions="$2"; shift 2 ;;
+        --repetitions=*) repetitions="${1#*=}"; shift ;;
+        -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
+    esac
+done
+
+# The ffmpeg command line is only the yardstick: CI never runs this script, so it is not in
+# scripts/install-deps.sh.
+if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
+    echo "This benchmark compares against the ffmpeg command line; install it first: sudo apt-get install ffmpeg" >&2
+    exit 1
+fi
+have_time=1
+if [ ! -x /usr/bin/time ]; then
+    have_time=0
+    echo "note: /usr/bin/time is missing (sudo apt-get install time): ffmpeg's peak memory is not measured" >&2
+fi
+
+bash scripts/install-deps.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUVIK_BUILD_TESTS=OFF >/dev/null
+cmake --build build-release --target RecordingDriver >/dev/null
+driver=build-release/Benchmarks/RecordingDriver
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Same encoder settings as Duvik's writer for a real-time input (the recorder's): libx264
+# ultrafast with zero-latency tuning, no B-frames, High profile, the bit rate and key-frame
+# interval above; AAC at 64 kbit/s. The PiP camera is scaled to cover the window (324 × 576,
+# bilinear) and cropped to it (324 × 384), as the mixer's kernel does.
+video_options=(-c:v libx264 -preset ultrafast -tune zerolatency -profile:v high -b:v 10500k -g 30 -bf 0
+    -color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range tv)
+audio_input=(-f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10")
+audio_options=(-c:a aac -b:a 64k -ac 1)
+pip_filter="scale=324:576:flags=bilinear,crop=324:384"
+
+# Each sets `ffmpeg_command` to its ffmpeg command line writing the movie at $1.
+ffmpeg_from_bgra() {
+    local raw=(-stream_loop -1 -f rawvideo -pix_fmt bgra -s 1080x1920 -r 30)
+    ffmpeg_command=(ffmpeg -hide_banner -loglevel error -nostdin -y
+        "${raw[@]}" -i "$work/fullscreen.bgra" "${raw[@]}" -i "$work/pip.bgra" "${audio_input[@]}"
+        -filter_complex "[1:v]${pip_filter}[pip];[0:v][pip]overlay=540:480:format=rgb,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[v]"
+        -map "[v]" -map 2:a -frames:v 300 "${video_options[@]}" "${audio_options[@]}" "$1")
+}
+
+ffmpeg_from_yuv() {
+    ffmpeg_command=(ffmpeg -hide_banner -loglevel error -nostdin -y
+        -f lavfi -i "testsrc2=size=1080x1920:rate=30" -f lavfi -i "smptehdbars=size=1080x1920:rate=30" "${audio_input[@]}"
+        -filter_complex "[0:v]format=yuv420p[full];[1:v]format=yuv420p,${pip_filter}[pip];[full][pip]overlay=540:480:format=yuv420[v]"
+        -map "[v]" -map 2:a -frames:v 300 "${video_options[@]}" "${audio_options[@]}" "$1")
+}
+
+# measure NAME COMMAND...: runs the command; its standard output goes to $work/NAME.out and its
+# wall time, CPU time and peak memory to $work/NAME.time ("wall", "cpu", "rss_mb" lines). Without
+# /usr/bin/time the driver's own high-water mark stands in, and ffmpeg's is unknown.
+measure() {
+    local name="$1" status=0
+    shift
+    if [ "$have_time" = 1 ]; then
+        /usr/bin/time -f 'wall %e\ncpu_user %U\ncpu_system %S\nrss_kb %M' -o "$work/$name.raw" "$@" >"$work/$name.out" || status=$?
+        awk '/^wall/ {print} /^cpu_user/ {u=$2} /^cpu_system/ {s=$2} /^rss_kb/ {r=$2}
+             END {printf "cpu %.2f\nrss_mb %.1f\n", u + s, r / 1024}' "$work/$name.raw" >"$work/$name.time"
+    else
+        local start end
+        start=$(date +%s.%N)
+        "$@" >"$work/$name.out" || status=$?
+        end=$(date +%s.%N)
+        awk -v s="$start" -v e="$end" 'BEGIN {printf "wall %.2f\ncpu nan\n", e - s}
+             $1 == "result" && $2 == "peak_rss_mb" {r = $3} END {printf "rss_mb %s\n", r == "" ? "nan" : r}' "$work/$name.out" >"$work/$name.time"
+    fi
+    if [ "$status" != 0 ]; then
+        echo "$name failed (exit status $status):" >&2
+        cat "$work/$name.out" >&2
+        exit 1
+    fi
+}
+
+# figure NAME KEY: a value from a run's time file, or from the driver's "result KEY VALUE" lines.
+figure() {
+    awk -v key="$2" '$1 == key {print $2; found = 1} $1 == "result" && $2 == key {print $3; found = 1}
+                     END {if (!found) print "nan"}' "$work/$1.time" "$work/$1.out" | head -n 1
+}
+
+median() {
+    printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+maximum() {
+    printf '%s\n' "$@" | sort -g | tail -n 1
+}
+
+# verdict VALUE OPERATOR LIMIT: "met" or "MISSED".
+verdict() {
+    awk -v v="$1" -v op="$2" -v limit="$3" 'BEGIN {ok = (op == "<=") ? v <= limit : v >= limit; print ok ? "met" : "MISSED"}'
+}
+
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'
+}
+
+movie_frames() {
+    ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$1"
+}
+
+echo "== Recording at 1080 x 1920, 30 fps, H.264 10.5 Mbit/s (libx264 ultrafast), AAC"
+echo "machine: $(nproc) CPUs; load at start:$(uptime | sed 's/.*load average://')"
+"$driver" pictures "$work"
+
+duvik_wall=() duvik_cpu=() duvik_rss=() duvik_fps=()
+a_wall=() a_cpu=() a_rss=() b_wall=() b_cpu=() b_rss=()
+echo
+echo "-- 1. Offline, 300 frames, $repetitions rounds (Duvik, ffmpeg from BGRA (a), ffmpeg from YUV (b) in turn)"
+for round in $(seq 1 "$repetitions"); do
+    mkdir -p "$work/home"
+    measure "duvik-$round" "$driver" offline "$work/home" 300
+    ffmpeg_from_bgra "$work/a.mov"
+    measure "a-$round" "${ffmpeg_command[@]}"
+    ffmpeg_from_yuv "$work/b.mov"
+    measure "b-$round" "${ffmpeg_command[@]}"
+    if [ "$round" = 1 ]; then
+        printf 'frames in the movies: Duvik %s, (a) %s, (b) %s\n' \
+            "$(figure duvik-1 movie_video_frames)" "$(movie_frames "$work/a.mov")" "$(movie_frames "$work/b.mov")"
+    fi
+    rm -rf "${work:?}/home" "$work/a.mov" "$work/b.mov"
+    duvik_wall+=("$(figure "duvik-$round" wall)") duvik_cpu+=("$(figure "duvik-$round" cpu)")
+    duvik_rss+=("$(figure "duvik-$round" rss_mb)") duvik_fps+=("$(figure "duvik-$round" frames_per_second)")
+    a_wall+=("$(figure "a-$round" wall)") a_cpu+=("$(figure "a-$round" cpu)") a_rss+=("$(figure "a-$round" rss_mb)")
+    b_wall+=("$(figure "b-$round" wall)") b_cpu+=("$(figure "b-$round" cpu)") b_rss+=("$(figure "b-$round" rss_mb)")
+    printf 'round %s: wall s Duvik %s (in the driver %.2f s, %.1f fps), (a) %s, (b) %s | CPU s Duvik %s, (a) %s, (b) %s\n' \
+        "$round" "${duvik_wall[-1]}" "$(figure "duvik-$round" record_seconds)" "${duvik_fps[-1]}" "${a_wall[-1]}" "${b_wall[-1]}" \
+        "${duvik_cpu[-1]}" "${a_cpu[-1]}" "${b_cpu[-1]}"
+done
+
+duvik=$(median "${duvik_wall[@]}") a=$(median "${a_wall[@]}") b=$(median "${b_wall[@]}")
+duvik_fps_wall=$(awk -v w="$duvik" 'BEGIN {printf "%.1f", 300 / w}')
+echo "median wall time: Duvik $duvik s, (a) $a s, (b) $b s"
+echo "median CPU time:  Duvik $(median "${duvik_cpu[@]}") s, (a) $(median "${a_cpu[@]}") s, (b) $(median "${b_cpu[@]}") s" \
+    "(CPU ratios Duvik/(a) $(ratio "$(median "${duvik_cpu[@]}")" "$(median "${a_cpu[@]}")"), Duvik/(b) $(ratio "$(median "${duvik_cpu[@]}")" "$(median "${b_cpu[@]}")"))"
+printf 'Duvik / (a) = %s   goal <= 0.7   %s\n' "$(ratio "$duvik" "$a")" "$(verdict "$(ratio "$duvik" "$a")" "<=" 0.7)"
+printf 'Duvik / (b) = %s   goal <= 1.2   %s\n' "$(ratio "$duvik" "$b")" "$(verdict "$(ratio "$duvik" "$b")" "<=" 1.2)"
+printf 'Duvik fps   = %s (300 frames / median process wall time; median in the driver %s)   goal >= 40   %s\n' \
+    "$duvik_fps_wall" "$(median "${duvik_fps[@]}")" "$(verdict "$duvik_fps_wall" ">=" 40)"
+
+echo
+echo "-- 2. Real time, $realtime_seconds s at 30 fps on the steady clock, through MovieRecorder"
+mkdir -p "$work/home"
+measure realtime "$driver" realtime "$work/home" "$realtime_seconds"
+rm -rf "${work:?}/home"
+dropped=$(figure realtime frames_missing)
+printf 'frames %s, in the movie %s (the first only starts the writer), dropped %s   goal 0   %s\n' \
+    "$(figure realtime frames)" "$(figure realtime movie_video_frames)" "$dropped" "$(verdict "$dropped" "<=" 0)"
+printf 'frames routed over a period late %s, worst lateness %.1f ms; routing (compose + append) mean %.2f ms, worst %.1f ms; finishing %.2f s\n' \
+    "$(figure realtime frames_late)" "$(figure realtime worst_lateness_ms)" "$(figure realtime mean_routing_ms)" \
+    "$(figure realtime worst_routing_ms)" "$(figure realtime finish_seconds)"
+printf 'CPU %s s over %s s of wall time\n' "$(figure realtime cpu)" "$(figure realtime wall)"
+
+echo
+echo "-- 3. Peak memory (max RSS), the largest of the rounds"
+duvik_peak=$(maximum "${duvik_rss[@]}")
+realtime_peak=$(figure realtime rss_mb)
+printf 'Duvik offline %s MB   goal <= 400   %s\n' "$duvik_peak" "$(verdict "$duvik_peak" "<=" 400)"
+printf 'Duvik real time %s MB   goal <= 400   %s\n' "$realtime_peak" "$(verdict "$realtime_peak" "<=" 400)"
+printf 'ffmpeg (a) %s MB, (b) %s MB\n' "$(maximum "${a_rss[@]}")" "$(maximum "${b_rss[@]}")"
+echo
+echo "load at end:$(uptime | sed 's/.*load average://')"
