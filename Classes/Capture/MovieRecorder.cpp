@@ -92,3 +92,18 @@ void MovieRecorder::finishRecording(Completion completion)
             completion(url);
     });
 }
+
+bool MovieRecorder::waitUntilWritten(std::chrono::milliseconds timeout)
+{
+    std::shared_ptr<kit::AssetWriterInput> inputs[2];
+    {
+        std::lock_guard lock(m_mutex);
+        inputs[0] = m_assetWriterVideoInput;
+        inputs[1] = m_assetWriterAudioInput;
+    }
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (auto& input : inputs)
+        if (input && !input->waitUntilDrained(deadline))
+            return false;
+    return true;
+}

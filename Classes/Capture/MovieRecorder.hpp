@@ -5,6 +5,7 @@
 #include "Kit/Writer/OutputSettings.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,10 @@ public:
     const kit::OutputSettings& audioSettings() const { return m_audioSettings; }
 
     static kit::URL makeOutputURL();
+
+    // For tests and benchmarks that append faster than a camera would: waits (in real time) until
+    // the writer has taken every frame and sound appended so far. False when the time ran out.
+    bool waitUntilWritten(std::chrono::milliseconds timeout);
 
 private:
     std::mutex m_mutex;

@@ -138,7 +138,14 @@ bool AssetWriterInput::reserve(int64_t time)
 void AssetWriterInput::release()
 {
     std::lock_guard lock(m_mutex);
-    --m_queued;
+    if (--m_queued == 0)
+        m_drained.notify_all();
+}
+
+bool AssetWriterInput::waitUntilDrained(std::chrono::steady_clock::time_point deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_drained.wait_until(lock, deadline, [this] { return m_queued == 0; });
 }
 
 bool AssetWriterInput::hasRoom() const

@@ -5,6 +5,8 @@
 #include "Kit/Media/MediaTime.hpp"
 #include "Kit/Writer/OutputSettings.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -47,6 +49,10 @@ public:
     // No more buffers will come; further appends are refused.
     void markAsFinished();
 
+    // For tests and benchmarks that append faster than a camera would: waits (in real time) until
+    // no appended buffer is still waiting for the writer's threads. False when the deadline passed.
+    bool waitUntilDrained(std::chrono::steady_clock::time_point deadline) const;
+
 private:
     friend class AssetWriter;
 
@@ -76,6 +82,7 @@ private:
     // Guarded by m_mutex: appends (any thread) add, the writer's threads take away when a
     // buffer has been encoded.
     size_t m_queued { 0 };
+    mutable std::condition_variable m_drained; // signalled with m_mutex when m_queued reaches 0
     bool m_finished { false };
     int64_t m_lastTime { 0 };
     bool m_hasLastTime { false };

@@ -1,5 +1,6 @@
 #include "Tests/Support/MovieProbe.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -57,6 +58,52 @@ void keepQuadrants(const AVFrame& frame, std::array<YCbCr, 4>& quadrants)
     }
 }
 
+ProbedFrame keepFrame(const AVFrame& frame, const AVStream& stream)
+{
+    ProbedFrame kept;
+    kept.width = frame.width;
+    kept.height = frame.height;
+    if (frame.best_effort_timestamp != AV_NOPTS_VALUE)
+        kept.seconds = double(frame.best_effort_timestamp) * av_q2d(stream.time_base);
+    auto copyPlane = [&](int plane, int width, int height, std::vector<uint8_t>& to) {
+        to.resize(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(to.data() + size_t(y) * size_t(width), frame.data[plane] + y * frame.linesize[plane], size_t(width));
+    };
+    copyPlane(0, frame.width, frame.height, kept.luma);
+    copyPlane(1, (frame.width + 1) / 2, (frame.height + 1) / 2, kept.cb);
+    copyPlane(2, (frame.width + 1) / 2, (frame.height + 1) / 2, kept.cr);
+    return kept;
+}
+
+// Running sums for the loudness and the pitch of the first audio channel.
+struct AudioSums {
+    double squares = 0;
+    int64_t samples = 0;
+    int64_t crossings = 0;
+    int side = 0; // -1 below, +1 above the hysteresis band around zero, 0 before either
+};
+
+void measureAudio(const AVFrame& frame, AudioSums& sums)
+{
+    if (frame.format != AV_SAMPLE_FMT_FLTP && frame.format != AV_SAMPLE_FMT_FLT)
+        return;
+    auto* samples = reinterpret_cast<const float*>(frame.data[0]);
+    int step = frame.format == AV_SAMPLE_FMT_FLT ? frame.ch_layout.nb_channels : 1;
+    for (int i = 0; i < frame.nb_samples; ++i) {
+        float value = samples[i * step];
+        sums.squares += double(value) * value;
+        // A crossing counts only from one side of the band to the other, so coding noise around
+        // zero adds none.
+        constexpr float band = 0.01f;
+        int side = value > band ? 1 : value < -band ? -1 : sums.side;
+        if (sums.side != 0 && side != sums.side)
+            ++sums.crossings;
+        sums.side = side;
+        ++sums.samples;
+    }
+}
+
 bool openDecoder(const AVStream& stream, Decoder& decoder)
 {
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
@@ -83,8 +130,17 @@ void describe(const AVStream& stream, ProbedStream& probed)
 }
 
 // Sends one packet (or the drain) and counts what comes out.
-void decode(AVCodecContext& context, const AVPacket* packet, ProbedStream& probed, ProbedMovie& movie)
+struct DecodeTarget {
+    const AVStream& stream;
+    ProbedStream& probed;
+    ProbedMovie& movie;
+    AudioSums& audio;
+    bool keepVideoFrames;
+};
+
+void decode(AVCodecContext& context, const AVPacket* packet, DecodeTarget target)
 {
+    auto& probed = target.probed;
     if (avcodec_send_packet(&context, packet) < 0) {
         ++probed.decodeErrors;
         return;
@@ -93,7 +149,11 @@ void decode(AVCodecContext& context, const AVPacket* packet, ProbedStream& probe
     int result;
     while ((result = avcodec_receive_frame(&context, frame)) >= 0) {
         if (probed.isVideo && probed.decodedFrames == 0)
-            keepQuadrants(*frame, movie.firstFrameQuadrants);
+            keepQuadrants(*frame, target.movie.firstFrameQuadrants);
+        if (probed.isVideo && target.keepVideoFrames)
+            target.movie.videoFrames.push_back(keepFrame(*frame, target.stream));
+        if (!probed.isVideo)
+            measureAudio(*frame, target.audio);
         if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT))
             ++probed.decodeErrors;
         ++probed.decodedFrames;
@@ -129,7 +189,7 @@ bool ProbedMovie::hasBox(const std::string& type) const
     return false;
 }
 
-std::optional<ProbedMovie> probeMovie(const std::filesystem::path& path, std::string* error)
+std::optional<ProbedMovie> probeMovie(const std::filesystem::path& path, std::string* error, bool keepVideoFrames)
 {
     AVFormatContext* format = nullptr;
     if (int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr); result < 0) {
@@ -148,6 +208,7 @@ std::optional<ProbedMovie> probeMovie(const std::filesystem::path& path, std::st
         movie.majorBrand = brand->value;
     movie.topLevelBoxes = readTopLevelBoxes(path);
     std::vector<Decoder> decoders(format->nb_streams);
+    std::vector<AudioSums> audio(format->nb_streams);
     movie.streams.resize(format->nb_streams);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         describe(*format->streams[i], movie.streams[i]);
@@ -161,14 +222,34 @@ std::optional<ProbedMovie> probeMovie(const std::filesystem::path& path, std::st
         if (packet->pts != AV_NOPTS_VALUE)
             probed.endSeconds = std::max(probed.endSeconds, double(packet->pts + packet->duration) * av_q2d(stream->time_base));
         if (decoders[size_t(packet->stream_index)].context)
-            decode(*decoders[size_t(packet->stream_index)].context, packet, probed, movie);
+            decode(*decoders[size_t(packet->stream_index)].context, packet, { *stream, probed, movie, audio[size_t(packet->stream_index)], keepVideoFrames });
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (decoders[i].context)
-            decode(*decoders[i].context, nullptr, movie.streams[i], movie);
+            decode(*decoders[i].context, nullptr, { *format->streams[i], movie.streams[i], movie, audio[i], keepVideoFrames });
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (audio[i].samples == 0)
+            continue;
+        movie.streams[i].audioRMS = std::sqrt(audio[i].squares / double(audio[i].samples));
+        double seconds = double(audio[i].samples) / std::max(1, movie.streams[i].sampleRate);
+        movie.streams[i].audioFrequency = double(audio[i].crossings) / 2 / seconds;
+    }
+    std::stable_sort(movie.videoFrames.begin(), movie.videoFrames.end(), [](const ProbedFrame& a, const ProbedFrame& b) { return a.seconds < b.seconds; });
     return movie;
+}
+
+YCbCr ProbedFrame::at(int x, int y) const
+{
+    size_t chromaWidth = size_t(width + 1) / 2;
+    size_t chroma = size_t(y / 2) * chromaWidth + size_t(x / 2);
+    return { luma[size_t(y) * size_t(width) + size_t(x)], cb[chroma], cr[chroma] };
+}
+
+int distance(YCbCr a, YCbCr b)
+{
+    return std::max({ std::abs(a.y - b.y), std::abs(a.cb - b.cb), std::abs(a.cr - b.cr) });
 }
 
 YCbCr bt709(int red, int green, int blue)

@@ -27,6 +27,19 @@ struct ProbedStream {
     int packets = 0;
     int decodedFrames = 0;
     int decodeErrors = 0;
+    // Audio, first channel over every decoded sample: loudness and the pitch estimated from the
+    // rate of zero crossings.
+    double audioRMS = 0;
+    double audioFrequency = 0;
+};
+
+// One decoded video frame, its planes kept whole (4:2:0), when asked for.
+struct ProbedFrame {
+    double seconds = 0;
+    int width = 0, height = 0;
+    std::vector<uint8_t> luma, cb, cr;
+
+    YCbCr at(int x, int y) const;
 };
 
 struct ProbedMovie {
@@ -37,6 +50,8 @@ struct ProbedMovie {
     // The first decoded video frame's samples at the centre of each quadrant (top left, top
     // right, bottom left, bottom right).
     std::array<YCbCr, 4> firstFrameQuadrants {};
+    // Every decoded video frame in presentation order; empty unless keepVideoFrames was asked for.
+    std::vector<ProbedFrame> videoFrames;
 
     const ProbedStream* video() const;
     const ProbedStream* audio() const;
@@ -44,7 +59,10 @@ struct ProbedMovie {
 };
 
 // Nothing (and the reason in `error`) when libavformat cannot open the file.
-std::optional<ProbedMovie> probeMovie(const std::filesystem::path& path, std::string* error = nullptr);
+std::optional<ProbedMovie> probeMovie(const std::filesystem::path& path, std::string* error = nullptr, bool keepVideoFrames = false);
+
+// How far apart two samples are: the largest difference of the three components.
+int distance(YCbCr a, YCbCr b);
 
 // The limited-range BT.709 values an RGB colour should decode to.
 YCbCr bt709(int red, int green, int blue);

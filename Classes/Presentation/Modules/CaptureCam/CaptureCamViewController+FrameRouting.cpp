@@ -1,0 +1,149 @@
+#include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
+
+#include "Classes/Capture/MovieRecorder.hpp"
+#include "Kit/Foundation/Console.hpp"
+#include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Imaging/Bitmap.hpp"
+#include "Kit/Imaging/Image.hpp"
+#include "Kit/Imaging/ImageContext.hpp"
+#include "Kit/Media/FormatDescription.hpp"
+#include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Media/SampleBuffer.hpp"
+
+namespace {
+
+// The mixer's pool keeps this many composed buffers ready: one being written, one being encoded,
+// one spare.
+constexpr int retainedBufferCountHint = 3;
+
+kit::ImageOrientation snapshotOrientation(DeviceOrientation orientation)
+{
+    switch (orientation) {
+    case DeviceOrientation::left:
+        return kit::ImageOrientation::left;
+    case DeviceOrientation::right:
+        return kit::ImageOrientation::right;
+    case DeviceOrientation::portrait:
+        return kit::ImageOrientation::up;
+    }
+    return kit::ImageOrientation::up;
+}
+
+}
+
+void CaptureCamViewController::captureOutputDidOutputSampleBuffer(kit::CaptureOutput& output, const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, kit::CaptureConnection*)
+{
+    if (auto* videoOutput = dynamic_cast<kit::VideoDataOutput*>(&output))
+        routeVideoBuffer(sampleBuffer, *videoOutput);
+    else if (auto* audioOutput = dynamic_cast<kit::AudioDataOutput*>(&output))
+        routeAudioBuffer(sampleBuffer, *audioOutput);
+}
+
+void CaptureCamViewController::routeVideoBuffer(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, const kit::VideoDataOutput& output)
+{
+    auto pipPosition = pipDevicePosition();
+    bool fromBack = &output == m_backCameraVideoDataOutput.get();
+    bool fromFront = &output == m_frontCameraVideoDataOutput.get();
+    bool isPiP = (pipPosition == kit::CaptureDevicePosition::back && fromBack) || (pipPosition == kit::CaptureDevicePosition::front && fromFront);
+    bool isFullScreen = (pipPosition == kit::CaptureDevicePosition::back && fromFront) || (pipPosition == kit::CaptureDevicePosition::front && fromBack);
+
+    if (isPiP) {
+        if (m_renderingEnabled)
+            m_currentPiPSampleBuffer = sampleBuffer;
+    } else if (isFullScreen) {
+        composeFullScreenFrame(sampleBuffer);
+    }
+}
+
+void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit::SampleBuffer>& fullScreenSampleBuffer)
+{
+    if (!m_renderingEnabled)
+        return;
+    auto fullScreenPixelBuffer = fullScreenSampleBuffer->imageBuffer();
+    auto formatDescription = fullScreenSampleBuffer->formatDescription();
+    if (!fullScreenPixelBuffer || !formatDescription)
+        return;
+    auto pipPixelBuffer = m_currentPiPSampleBuffer ? m_currentPiPSampleBuffer->imageBuffer() : nullptr;
+    if (!pipPixelBuffer)
+        return;
+
+    if (!m_videoMixer.isPrepared())
+        m_videoMixer.prepare(formatDescription, retainedBufferCountHint);
+    m_videoMixer.setPipFrame(normalizedPipFrame());
+
+    auto mixedPixelBuffer = m_videoMixer.compose(fullScreenPixelBuffer, pipPixelBuffer);
+    if (!mixedPixelBuffer) {
+        kit::Console::print("Unable to combine video");
+        return;
+    }
+
+    // Read once: the main thread may swap in a new recorder while this frame is on its way.
+    auto recorder = movieRecorder();
+    auto outputFormatDescription = m_videoMixer.outputFormatDescription();
+    if (!outputFormatDescription || !recorder || !recorder->isRecording())
+        return; // the composed buffer goes back to the mixer's pool
+
+    auto composedSampleBuffer = wrapComposedFrame(mixedPixelBuffer, outputFormatDescription, fullScreenSampleBuffer->presentationTimeStamp());
+    if (!composedSampleBuffer) {
+        kit::Console::print("Error: Unable to create sample buffer from pixelbuffer");
+        return;
+    }
+    grabRequestedFrames(composedSampleBuffer);
+    recorder->appendVideo(composedSampleBuffer);
+}
+
+// The thumbnail first, then the photo: both from the frame about to be recorded.
+void CaptureCamViewController::grabRequestedFrames(const std::shared_ptr<kit::SampleBuffer>& composedSampleBuffer)
+{
+    if (m_wantVideoFrame.exchange(false)) {
+        kit::Console::print("\nVIDEO FRAME\n");
+        m_documentManager.saveThumbnail(makeSnapshotImage(composedSampleBuffer));
+    }
+    if (m_wantPhotoFrame.exchange(false)) {
+        kit::Console::print("\nPHOTOOOO\n");
+        auto image = makeSnapshotImage(composedSampleBuffer);
+        auto weakSelf = std::weak_ptr(std::static_pointer_cast<CaptureCamViewController>(shared_from_this()));
+        kit::DispatchQueue::main()->async([weakSelf, image] {
+            if (auto self = weakSelf.lock())
+                self->savePhoto(image);
+        });
+    }
+}
+
+void CaptureCamViewController::routeAudioBuffer(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, const kit::AudioDataOutput& output)
+{
+    const kit::AudioDataOutput* heard = pipDevicePosition() == kit::CaptureDevicePosition::back
+        ? m_backMicrophoneAudioDataOutput.get()
+        : pipDevicePosition() == kit::CaptureDevicePosition::front ? m_frontMicrophoneAudioDataOutput.get()
+                                                                   : nullptr;
+    if (&output != heard)
+        return;
+    if (auto recorder = movieRecorder(); recorder && recorder->isRecording())
+        recorder->appendAudio(sampleBuffer);
+}
+
+std::shared_ptr<kit::SampleBuffer> CaptureCamViewController::wrapComposedFrame(const std::shared_ptr<kit::PixelBuffer>& pixelBuffer, const std::shared_ptr<const kit::FormatDescription>& formatDescription, kit::MediaTime presentationTime)
+{
+    kit::SampleTimingInfo timing;
+    timing.duration = kit::MediaTime::invalid();
+    timing.presentationTimeStamp = presentationTime;
+    timing.decodeTimeStamp = kit::MediaTime::invalid();
+    auto result = kit::SampleBuffer::createForImageBuffer(pixelBuffer, true, formatDescription, timing);
+    if (result.status != kit::MediaStatus::success) {
+        kit::Console::print("Error: Sample buffer creation failed (error code: " + std::to_string(static_cast<int>(result.status)) + ")");
+        return nullptr;
+    }
+    return result.sampleBuffer;
+}
+
+std::shared_ptr<const kit::Image> CaptureCamViewController::makeSnapshotImage(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
+{
+    auto pixelBuffer = sampleBuffer->imageBuffer();
+    if (!pixelBuffer)
+        return nullptr;
+    auto bitmap = kit::ImageContext().createBitmap(*pixelBuffer);
+    auto image = kit::Image::create(std::move(bitmap), 1);
+    if (!image)
+        return nullptr;
+    return image->withOrientation(snapshotOrientation(deviceOrientation()));
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Classes/Capture/DocumentManager.hpp"
+#include "Classes/Capture/PiPVideoMixer.hpp"
+#include "Classes/Capture/SharedValue.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/DeviceOrientation.hpp"
+#include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
+#include "Kit/Capture/AudioDataOutput.hpp"
+#include "Kit/Capture/CaptureDevicePosition.hpp"
+#include "Kit/Capture/VideoDataOutput.hpp"
+#include "Kit/Foundation/Geometry.hpp"
+#include "Kit/Media/MediaTime.hpp"
+#include "Kit/UI/Application.hpp"
+
+#include <atomic>
+#include <memory>
+
+class MovieRecorder;
+
+namespace kit {
+class DispatchQueue;
+class FormatDescription;
+class Image;
+class PixelBuffer;
+class SampleBuffer;
+}
+
+// The capture screen's controller. It owns the capture pipeline: the four data outputs whose
+// buffers it routes, the mixer that composes the PiP picture into the full-screen one, the movie
+// recorder of the current recording and the thumbnail store.
+//
+// One class, several concerns: each lives in a source file of its own
+// (CaptureCamViewController+<Concern>.cpp).
+//
+// Threads: the view and the controls live on the main thread; every sample buffer, the record
+// toggle and the background reaction run on the serial "data output queue". The fields that cross
+// between the two say at their declaration how they are handed over.
+class CaptureCamViewController : public BaseViewController, public kit::CaptureDataOutputSampleBufferDelegate {
+public:
+    CaptureCamViewController();
+    ~CaptureCamViewController() override;
+    std::string className() const override { return "CaptureCamViewController"; }
+
+    // Frame routing, on the data output queue.
+    void captureOutputDidOutputSampleBuffer(kit::CaptureOutput& output, const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, kit::CaptureConnection* connection) override;
+    void routeVideoBuffer(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, const kit::VideoDataOutput& output);
+    void composeFullScreenFrame(const std::shared_ptr<kit::SampleBuffer>& fullScreenSampleBuffer);
+    void routeAudioBuffer(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, const kit::AudioDataOutput& output);
+    std::shared_ptr<kit::SampleBuffer> wrapComposedFrame(const std::shared_ptr<kit::PixelBuffer>& pixelBuffer, const std::shared_ptr<const kit::FormatDescription>& formatDescription, kit::MediaTime presentationTime);
+    std::shared_ptr<const kit::Image> makeSnapshotImage(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer);
+
+    // Stores a still photo; on the main thread.
+    virtual void savePhoto(const std::shared_ptr<const kit::Image>& image);
+
+    // Cross-thread fields.
+    kit::CaptureDevicePosition pipDevicePosition() const { return m_pipDevicePosition.load(); }
+    void setPipDevicePosition(kit::CaptureDevicePosition position) { m_pipDevicePosition.store(position); }
+    kit::Rect normalizedPipFrame() const { return m_normalizedPipFrame.load(); }
+    void setNormalizedPipFrame(kit::Rect frame) { m_normalizedPipFrame.store(frame); }
+    std::shared_ptr<MovieRecorder> movieRecorder() const { return m_movieRecorder.load(); }
+    void setMovieRecorder(std::shared_ptr<MovieRecorder> recorder) { m_movieRecorder.store(std::move(recorder)); }
+    bool wantPhotoFrame() const { return m_wantPhotoFrame.load(); }
+    void setWantPhotoFrame(bool want) { m_wantPhotoFrame.store(want); }
+    bool wantVideoFrame() const { return m_wantVideoFrame.load(); }
+    void setWantVideoFrame(bool want) { m_wantVideoFrame.store(want); }
+    DeviceOrientation deviceOrientation() const { return m_deviceOrientation.load(); }
+    void setDeviceOrientation(DeviceOrientation orientation) { m_deviceOrientation.store(orientation); }
+    kit::Application::BackgroundTaskIdentifier backgroundRecordingID() const { return m_backgroundRecordingID.load(); }
+    void setBackgroundRecordingID(kit::Application::BackgroundTaskIdentifier identifier) { m_backgroundRecordingID.store(identifier); }
+
+    // Only on the data output queue.
+    bool renderingEnabled() const { return m_renderingEnabled; }
+    void setRenderingEnabled(bool enabled) { m_renderingEnabled = enabled; }
+    const std::shared_ptr<kit::SampleBuffer>& currentPiPSampleBuffer() const { return m_currentPiPSampleBuffer; }
+    void setCurrentPiPSampleBuffer(std::shared_ptr<kit::SampleBuffer> sampleBuffer) { m_currentPiPSampleBuffer = std::move(sampleBuffer); }
+    PiPVideoMixer& videoMixer() { return m_videoMixer; }
+
+    DocumentManager& documentManager() { return m_documentManager; }
+    const std::shared_ptr<kit::VideoDataOutput>& backCameraVideoDataOutput() const { return m_backCameraVideoDataOutput; }
+    const std::shared_ptr<kit::VideoDataOutput>& frontCameraVideoDataOutput() const { return m_frontCameraVideoDataOutput; }
+    const std::shared_ptr<kit::AudioDataOutput>& backMicrophoneAudioDataOutput() const { return m_backMicrophoneAudioDataOutput; }
+    const std::shared_ptr<kit::AudioDataOutput>& frontMicrophoneAudioDataOutput() const { return m_frontMicrophoneAudioDataOutput; }
+    const std::shared_ptr<kit::DispatchQueue>& dataOutputQueue() const { return m_dataOutputQueue; }
+
+private:
+    void grabRequestedFrames(const std::shared_ptr<kit::SampleBuffer>& composedSampleBuffer);
+
+    // Written on the main thread (the swap), read once per buffer on the data output queue: an
+    // atomic enum, so each buffer sees the old or the new camera, never something between.
+    std::atomic<kit::CaptureDevicePosition> m_pipDevicePosition { kit::CaptureDevicePosition::front };
+    // Written on the main thread whenever the window moves, read for every composed frame: four
+    // numbers, handed over under a lock so a frame never gets the origin of one and the size of another.
+    SharedValue<kit::Rect> m_normalizedPipFrame;
+    // Written on the main thread (a photo while idle) or the data output queue (record toggle),
+    // read on the data output queue: a shared pointer handed over under a lock, so the reader
+    // holds its own reference and the recorder cannot go away while a buffer uses it.
+    SharedValue<std::shared_ptr<MovieRecorder>> m_movieRecorder;
+    // One-shot requests raised on the main thread (photo) or the data output queue (recording
+    // start) and taken on the data output queue: exchange(false) takes each request exactly once.
+    std::atomic<bool> m_wantPhotoFrame { false };
+    std::atomic<bool> m_wantVideoFrame { false };
+    // Written on the main thread when the device turns, read by the snapshot on the data output queue.
+    std::atomic<DeviceOrientation> m_deviceOrientation { DeviceOrientation::portrait };
+    // Written on the data output queue when a recording starts, read on the writer's thread when
+    // its file is saved: an atomic integer.
+    std::atomic<kit::Application::BackgroundTaskIdentifier> m_backgroundRecordingID { kit::Application::invalidBackgroundTaskIdentifier };
+
+    // Data output queue only.
+    std::shared_ptr<kit::SampleBuffer> m_currentPiPSampleBuffer;
+    bool m_renderingEnabled { true };
+    PiPVideoMixer m_videoMixer;
+
+    DocumentManager m_documentManager;
+    std::shared_ptr<kit::VideoDataOutput> m_backCameraVideoDataOutput;
+    std::shared_ptr<kit::VideoDataOutput> m_frontCameraVideoDataOutput;
+    std::shared_ptr<kit::AudioDataOutput> m_backMicrophoneAudioDataOutput;
+    std::shared_ptr<kit::AudioDataOutput> m_frontMicrophoneAudioDataOutput;
+    std::shared_ptr<kit::DispatchQueue> m_dataOutputQueue;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+// The device orientation the capture screen follows: the two landscape turns and portrait. Face
+// up, face down and upside down are not accepted, so the last accepted value stays.
+enum class DeviceOrientation {
+    left,
+    right,
+    portrait,
+};
