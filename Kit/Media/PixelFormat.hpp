@@ -1,19 +1,12 @@
 #pragma once
 
+#include "Kit/Foundation/FourCharCode.hpp"
+
 #include <cstdint>
 #include <map>
 #include <string>
 
 namespace kit {
-
-// A four-character code, such as a pixel format or a media subtype.
-using FourCharCode = uint32_t;
-
-constexpr FourCharCode fourCharCode(const char (&code)[5])
-{
-    return (FourCharCode(uint8_t(code[0])) << 24) | (FourCharCode(uint8_t(code[1])) << 16)
-        | (FourCharCode(uint8_t(code[2])) << 8) | FourCharCode(uint8_t(code[3]));
-}
 
 // The 32-bit BGRA pixel formats a camera delivers. The two compressed ones are compressed only in
 // the camera's memory system; to the CPU and to compute kernels all three are plain B, G, R, A
