@@ -26,6 +26,8 @@ public:
     static Path temporaryDirectory() { return directory("tmp"); }
     static Path documentsDirectory() { return directory("Documents"); }
     static Path preferencesDirectory() { return directory("Library/Preferences"); }
+    // The simulated phone's own files: its privacy store and a chosen hardware profile.
+    static Path deviceDirectory() { return directory("Device"); }
     // `relative` under the root ("Photos", "Device"), created if missing. A folder that cannot be
     // created prints one console line; the path is returned all the same, and using it then fails.
     static Path directory(std::string_view relative);
