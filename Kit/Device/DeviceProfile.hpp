@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Kit/Device/CameraProfile.hpp"
+#include "Kit/Device/MicrophoneProfile.hpp"
+#include "Kit/Device/ScreenProfile.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// The hardware of the simulated phone: its cameras, its microphone (none on a phone without one),
+// whether two cameras can run at once, and its screen. defaultProfile() is the phone Duvik was
+// designed for; another is read from a JSON file (the format toJSON() writes, every field
+// required). A file that cannot be read, is not JSON, or misses or mistypes a field gives no
+// profile and one console line naming the file and the field. A plain value.
+struct DeviceProfile {
+    std::string name;
+    std::vector<CameraProfile> cameras;
+    std::optional<MicrophoneProfile> microphone;
+    bool multiCamSupported { false };
+    ScreenProfile screen;
+
+    // A portrait phone: back and front wide-angle cameras at 1920 × 1080 (1080 × 1920 in
+    // portrait), 30 fps, '420v', '420f', 'BGRA', '&BGA' and '-BGA'; the back one with a torch and
+    // zoom up to 16, the front one up to 4; a microphone with back and front ports; two cameras at
+    // once; a 390 × 844 point screen at scale 3 with insets 47 top and 34 bottom, brightness 0.5.
+    static DeviceProfile defaultProfile();
+
+    static std::optional<DeviceProfile> load(const std::filesystem::path& path);
+    // `source` names the text in the console line (a path, or "inline" for a test's text).
+    static std::optional<DeviceProfile> fromJSON(std::string_view text, std::string_view source);
+    std::string toJSON() const;
+
+    // The first camera at that position, if any.
+    const CameraProfile* camera(CameraPosition position) const;
+
+    friend bool operator==(const DeviceProfile&, const DeviceProfile&) = default;
+};
+
+}

@@ -1,0 +1,89 @@
+#include "Kit/Device/Phone.hpp"
+
+#include "Kit/Device/PhoneControls.hpp"
+#include "Kit/Device/PrivacyStore.hpp"
+#include "Kit/Foundation/Sandbox.hpp"
+
+namespace kit {
+
+Phone& Phone::shared()
+{
+    static Phone phone;
+    return phone;
+}
+
+Phone::Phone()
+    : m_controls(new PhoneControls(*this))
+{
+    reset();
+}
+
+Phone::~Phone() = default;
+
+void Phone::reset(DeviceProfile profile)
+{
+    auto store = PrivacyStore::create(Sandbox::deviceDirectory() / "privacy.json");
+    auto fresh = std::make_shared<const DeviceProfile>(std::move(profile));
+    // No control runs half on the old phone and half on the new one.
+    std::lock_guard serial(m_controls->m_serial);
+    {
+        std::lock_guard lock(m_mutex);
+        std::swap(m_privacyStore, store);
+        m_profile = std::move(fresh);
+        m_state = State {};
+    }
+    m_events.removeAll();
+    // The old store goes here, outside the lock: its queue finishes the completions already posted,
+    // and they may read the phone.
+    store.reset();
+}
+
+std::shared_ptr<const DeviceProfile> Phone::profile() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_profile;
+}
+
+std::shared_ptr<PrivacyStore> Phone::privacyStore() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_privacyStore;
+}
+
+DeviceOrientation Phone::orientation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.orientation;
+}
+
+ApplicationState Phone::applicationState() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.applicationState;
+}
+
+std::optional<InterruptionReason> Phone::interruption() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.interruption;
+}
+
+SystemPressureState Phone::systemPressure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.systemPressure;
+}
+
+bool Phone::isCameraAvailable(CameraPosition position) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_profile->camera(position) && !m_state.takenCameras.contains(position);
+}
+
+DiskSpace Phone::diskSpace() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.diskSpace;
+}
+
+}
