@@ -22,7 +22,9 @@ Phone::~Phone() = default;
 
 void Phone::reset(DeviceProfile profile)
 {
-    auto store = PrivacyStore::create(Sandbox::deviceDirectory() / "privacy.json");
+    // The folder is made by the store's first write, so a phone that is never asked leaves the
+    // sandbox as it found it.
+    auto store = PrivacyStore::create(Sandbox::root() / "Device" / "privacy.json");
     auto fresh = std::make_shared<const DeviceProfile>(std::move(profile));
     // No control runs half on the old phone and half on the new one.
     std::lock_guard serial(m_controls->m_serial);
