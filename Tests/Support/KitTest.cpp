@@ -1,5 +1,6 @@
 #include "Tests/Support/KitTest.hpp"
 
+#include "Kit/Device/Phone.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
@@ -33,11 +34,13 @@ KitTest::KitTest()
     Clock::setCurrent(m_clock);
     Sandbox::setRoot(m_sandboxRoot);
     RunLoop::main().reset();
+    Phone::shared().reset(); // after the sandbox: its privacy store lives there
 }
 
 KitTest::~KitTest()
 {
     RunLoop::main().reset();
+    Phone::shared().reset();
     NotificationCenter::defaultCenter().removeAllObservers();
     Clock::setCurrent(nullptr);
     std::error_code ignored;

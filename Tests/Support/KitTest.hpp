@@ -24,6 +24,8 @@ namespace kit::testing {
 //   follows it, so every test starts with empty defaults);
 // - resets the main run loop before and after, and removes the default notification center's
 //   observers afterwards;
+// - resets the simulated phone before and after: the default profile, a privacy store in the
+//   fresh sandbox with no prompter, no observers;
 // - captures the console: consoleLines() is what the test printed.
 // It works in the constructor and destructor, so a derived fixture's SetUp() may rely on it.
 // Time only moves when the test says so: advance() steps the clock through the main run loop,
