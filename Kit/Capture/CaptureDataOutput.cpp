@@ -23,7 +23,7 @@ std::shared_ptr<DispatchQueue> CaptureDataOutput::sampleBufferCallbackQueue() co
     return m_queue;
 }
 
-void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection)
+void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection, bool discardWhileBusy)
 {
     std::weak_ptr<CaptureDataOutputSampleBufferDelegate> delegate;
     std::shared_ptr<DispatchQueue> queue;
@@ -36,9 +36,18 @@ void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std:
         return;
     // The output may go away before the queue runs the task; the task keeps it alive.
     auto self = std::static_pointer_cast<CaptureDataOutput>(shared_from_this());
-    queue->async([self, delegate, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
+    if (discardWhileBusy && m_inFlight->load() > 0) {
+        queue->async([self, delegate, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
+            if (auto receiver = delegate.lock())
+                receiver->captureOutputDidDropSampleBuffer(*self, sampleBuffer, connection.get());
+        });
+        return;
+    }
+    m_inFlight->fetch_add(1);
+    queue->async([self, delegate, inFlight = m_inFlight, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
         if (auto receiver = delegate.lock())
             receiver->captureOutputDidOutputSampleBuffer(*self, sampleBuffer, connection.get());
+        inFlight->fetch_sub(1);
     });
 }
 

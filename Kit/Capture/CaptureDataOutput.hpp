@@ -17,13 +17,16 @@ public:
     std::shared_ptr<CaptureDataOutputSampleBufferDelegate> sampleBufferDelegate() const;
     std::shared_ptr<DispatchQueue> sampleBufferCallbackQueue() const;
 
-    // Called by the capture session for every buffer of this output's connection.
-    void deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection);
+    // Called by the capture session for every buffer of this output's connection. With
+    // `discardWhileBusy`, a buffer that arrives while the delegate still has one to handle is
+    // dropped and the delegate told so.
+    void deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection, bool discardWhileBusy = false);
 
 private:
     mutable std::mutex m_mutex;
     std::weak_ptr<CaptureDataOutputSampleBufferDelegate> m_delegate; // guarded by m_mutex; set by the screen, read by the session
     std::shared_ptr<DispatchQueue> m_queue;                          // guarded by m_mutex
+    std::shared_ptr<std::atomic<int>> m_inFlight { std::make_shared<std::atomic<int>>(0) }; // buffers handed to the queue, not yet handled
 };
 
 }

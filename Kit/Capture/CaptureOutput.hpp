@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Kit/Media/FormatDescription.hpp"
+
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace kit {
 
 class CaptureConnection;
+class CaptureMultiCamSession;
 class DispatchQueue;
 class SampleBuffer;
 
@@ -14,6 +19,22 @@ class SampleBuffer;
 class CaptureOutput : public std::enable_shared_from_this<CaptureOutput> {
 public:
     virtual ~CaptureOutput() = default;
+
+    virtual MediaType mediaType() const = 0;
+
+    std::vector<std::shared_ptr<CaptureConnection>> connections() const;
+    // The first connection carrying that media type; nothing when unconnected.
+    std::shared_ptr<CaptureConnection> connectionWithMediaType(MediaType mediaType) const;
+    std::shared_ptr<CaptureMultiCamSession> session() const;
+
+    // For the session.
+    void setSession(std::weak_ptr<CaptureMultiCamSession> session);
+    void addConnection(std::shared_ptr<CaptureConnection> connection);
+
+private:
+    mutable std::mutex m_mutex;
+    std::weak_ptr<CaptureMultiCamSession> m_session;                 // guarded by m_mutex
+    std::vector<std::shared_ptr<CaptureConnection>> m_connections; // guarded by m_mutex
 };
 
 // The receiver of an output's buffers, called on the queue given with it.

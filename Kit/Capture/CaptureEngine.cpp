@@ -1,0 +1,245 @@
+#include "Kit/Capture/CaptureEngine.hpp"
+
+#include "Kit/Capture/AudioDataOutput.hpp"
+#include "Kit/Capture/AudioSource.hpp"
+#include "Kit/Capture/CaptureConnection.hpp"
+#include "Kit/Capture/CaptureDevice.hpp"
+#include "Kit/Capture/CaptureDeviceInput.hpp"
+#include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
+#include "Kit/Capture/DefaultSources.hpp"
+#include "Kit/Capture/FrameOrienter.hpp"
+#include "Kit/Capture/VideoDataOutput.hpp"
+#include "Kit/Capture/VideoSource.hpp"
+#include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PrivacyStore.hpp"
+#include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Media/FormatDescription.hpp"
+#include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Media/SampleBuffer.hpp"
+
+#include <atomic>
+#include <map>
+
+namespace kit {
+
+namespace {
+
+constexpr int audioChunkSamples = 1024;
+
+MediaTime mediaTime(Clock::TimePoint time)
+{
+    return MediaTime::make(time.time_since_epoch().count(), 1'000'000'000);
+}
+
+bool hasAccess(PrivacyService service)
+{
+    return Phone::shared().privacyStore()->hasAccess(service);
+}
+
+std::shared_ptr<CaptureDevice> deviceOf(const CaptureConnection& connection)
+{
+    auto input = std::dynamic_pointer_cast<CaptureDeviceInput>(connection.inputPorts().front()->input());
+    return input ? input->device() : nullptr;
+}
+
+struct CameraStream {
+    std::shared_ptr<CaptureDevice> device;
+    std::unique_ptr<VideoSource> source;
+    std::vector<std::shared_ptr<CaptureConnection>> connections;
+    std::map<std::pair<int, bool>, FrameOrienter> orienters;
+    int width = 0, height = 0;
+    FourCharCode format = 0;
+    bool configured = false;
+    int64_t frameIndex = 0;
+    Clock::TimePoint due;
+};
+
+struct MicrophoneStream {
+    std::shared_ptr<CaptureConnection> connection;
+    std::unique_ptr<AudioSource> source;
+    int64_t chunkIndex = 0;
+    int64_t firstSample = 0; // the start, in samples since the Kit clock's epoch
+};
+
+// The format a camera's frames are made in: what its data output asks for, else plain BGRA.
+FourCharCode requestedFormat(const CameraStream& stream)
+{
+    for (auto& connection : stream.connections) {
+        if (auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output()))
+            return output->deliveredPixelFormat();
+    }
+    return PixelFormat::bgra;
+}
+
+}
+
+// Everything one start() streams, shared with the queue's tasks so that a stop() can leave them
+// to find out on their own that they are finished.
+struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Streams> {
+    std::shared_ptr<DispatchQueue> queue;
+    std::shared_ptr<Clock> clock = Clock::current();
+    std::atomic<bool> stopped { false };
+    std::vector<std::unique_ptr<CameraStream>> cameras;
+    std::vector<std::unique_ptr<MicrophoneStream>> microphones;
+
+    void begin()
+    {
+        auto now = clock->now();
+        for (auto& camera : cameras) {
+            camera->due = now;
+            scheduleCamera(*camera);
+        }
+        for (auto& microphone : microphones) {
+            microphone->firstSample = now.time_since_epoch().count() * AudioSource::sampleRate / 1'000'000'000;
+            scheduleMicrophone(*microphone, now);
+        }
+    }
+
+    void scheduleCamera(CameraStream& stream)
+    {
+        auto delay = std::max(Clock::Duration::zero(), stream.due - clock->now());
+        queue->asyncAfter(delay, [self = shared_from_this(), &stream] {
+            if (self->stopped)
+                return;
+            self->deliverFrame(stream);
+            auto duration = stream.device->activeVideoMinFrameDuration();
+            stream.due += Clock::seconds(duration.isValid() ? duration.seconds() : 1.0 / 30);
+            self->scheduleCamera(stream);
+        });
+    }
+
+    void scheduleMicrophone(MicrophoneStream& stream, Clock::TimePoint due)
+    {
+        auto delay = std::max(Clock::Duration::zero(), due - clock->now());
+        queue->asyncAfter(delay, [self = shared_from_this(), &stream, due] {
+            if (self->stopped)
+                return;
+            self->deliverSound(stream, due);
+            ++stream.chunkIndex;
+            auto next = due + Clock::seconds(double(audioChunkSamples) / AudioSource::sampleRate);
+            self->scheduleMicrophone(stream, next);
+        });
+    }
+
+    bool configure(CameraStream& stream)
+    {
+        auto format = stream.device->activeFormat();
+        auto pixelFormat = requestedFormat(stream);
+        if (stream.configured && stream.width == format.width() && stream.height == format.height() && stream.format == pixelFormat)
+            return true;
+        stream.width = format.width(), stream.height = format.height(), stream.format = pixelFormat;
+        stream.configured = stream.source->configure(stream.width, stream.height, pixelFormat);
+        return stream.configured;
+    }
+
+    void deliverFrame(CameraStream& stream)
+    {
+        int64_t index = stream.frameIndex++;
+        if (!hasAccess(PrivacyService::camera) || !Phone::shared().isCameraAvailable(stream.device->position()) || !configure(stream))
+            return;
+        auto frame = stream.source->makeFrame(index);
+        if (!frame)
+            return;
+        SampleTimingInfo timing;
+        timing.presentationTimeStamp = mediaTime(stream.due);
+        std::map<std::pair<int, bool>, std::shared_ptr<SampleBuffer>> turned;
+        for (auto& connection : stream.connections) {
+            if (!connection->isActive())
+                continue;
+            auto transform = connection->frameTransform();
+            auto key = std::make_pair(transform.quarterTurns % 4, transform.mirrored);
+            auto& sample = turned[key];
+            if (!sample) {
+                auto buffer = transform.isIdentity() ? frame : stream.orienters[key].apply(*frame, transform);
+                if (!buffer)
+                    continue;
+                sample = SampleBuffer::createForImageBuffer(buffer, true, FormatDescription::createForImageBuffer(*buffer), timing).sampleBuffer;
+            }
+            if (auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output()))
+                output->deliverFrame(sample, connection);
+            else if (auto layer = connection->videoPreviewLayer())
+                layer->enqueueFrame(sample->imageBuffer());
+        }
+    }
+
+    void deliverSound(MicrophoneStream& stream, Clock::TimePoint)
+    {
+        if (!hasAccess(PrivacyService::microphone) || !stream.connection->isActive())
+            return;
+        int64_t first = stream.chunkIndex * audioChunkSamples;
+        auto samples = stream.source->makeSamples(first, audioChunkSamples);
+        auto time = MediaTime::make(stream.firstSample + first, AudioSource::sampleRate);
+        auto sample = SampleBuffer::createForAudio(FormatDescription::createAudio(AudioSource::sampleRate, 1), std::move(samples), time).sampleBuffer;
+        if (auto output = std::dynamic_pointer_cast<AudioDataOutput>(stream.connection->output()); output && sample)
+            output->deliver(sample, stream.connection);
+    }
+};
+
+CaptureEngine::CaptureEngine()
+    : m_queue(DispatchQueue::create("capture engine"))
+{
+}
+
+CaptureEngine::~CaptureEngine()
+{
+    stop();
+}
+
+void CaptureEngine::start(std::vector<std::shared_ptr<CaptureConnection>> connections)
+{
+    stop();
+    auto streams = std::make_shared<Streams>();
+    streams->queue = m_queue;
+    std::map<CaptureDevice*, CameraStream*> cameras;
+    for (auto& connection : connections) {
+        auto device = deviceOf(*connection);
+        if (!device)
+            continue;
+        if (connection->mediaType() == MediaType::audio) {
+            auto microphone = std::make_unique<MicrophoneStream>();
+            microphone->connection = connection;
+            microphone->source = DefaultSources::makeAudioSource(connection->inputPorts().front()->sourceDevicePosition());
+            if (microphone->source)
+                streams->microphones.push_back(std::move(microphone));
+            continue;
+        }
+        auto& stream = cameras[device.get()];
+        if (!stream) {
+            auto camera = std::make_unique<CameraStream>();
+            camera->device = device;
+            camera->source = device->makeVideoSource();
+            if (!camera->source)
+                continue;
+            stream = camera.get();
+            streams->cameras.push_back(std::move(camera));
+        }
+        stream->connections.push_back(connection);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_streams = streams;
+    }
+    m_queue->async([streams] { streams->begin(); });
+}
+
+void CaptureEngine::stop()
+{
+    std::shared_ptr<Streams> streams;
+    {
+        std::lock_guard lock(m_mutex);
+        streams = std::move(m_streams);
+    }
+    if (!streams)
+        return;
+    streams->stopped = true;
+    // A delivery under way finishes before stop() returns; later ones see `stopped`.
+    if (!m_queue->isCurrent())
+        m_queue->sync([] { });
+}
+
+bool CaptureEngine::waitUntilIdle(std::chrono::milliseconds timeout)
+{
+    return m_queue->waitUntilIdle(timeout);
+}
+
+}
