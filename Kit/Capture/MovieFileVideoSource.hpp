@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Kit/Capture/VideoSource.hpp"
+
+#include <filesystem>
+#include <memory>
+
+struct AVFrame;
+struct SwsContext;
+
+namespace kit {
+
+class MovieFileDecoder;
+class PixelBufferPool;
+
+// A movie file played as a camera: frame n shows the file's picture at n / frameRate seconds,
+// looping at the end of the file, scaled to the configured size so that it fills the frame
+// (aspect fill: the picture keeps its proportions and the middle is kept, cutting off what does
+// not fit, as a sensor's crop would).
+//
+// A file that cannot be opened or holds no playable picture makes configure return false, with
+// one console line: "Could not open movie file <path>: <reason>".
+//
+// Thread contract: configure and makeFrame on the session's capture thread only; the buffers it
+// hands out may be released on any thread.
+class MovieFileVideoSource final : public VideoSource {
+public:
+    // Buffers the source owns: a consumer holding them all makes it drop frames.
+    static constexpr int bufferCount = 6;
+
+    MovieFileVideoSource(std::filesystem::path path, double frameRate);
+    ~MovieFileVideoSource() override;
+    MovieFileVideoSource(const MovieFileVideoSource&) = delete;
+    MovieFileVideoSource& operator=(const MovieFileVideoSource&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    double frameRate() const { return m_frameRate; }
+
+    bool configure(int width, int height, FourCharCode pixelFormat) override;
+    // A programming error before a successful configure.
+    std::shared_ptr<PixelBuffer> makeFrame(int64_t index) override;
+
+private:
+    double secondsOfFrame(int64_t index) const;
+    bool scale(const AVFrame& frame, PixelBuffer& buffer);
+    bool prepareScaler(const AVFrame& cropped);
+
+    const std::filesystem::path m_path;
+    const double m_frameRate;
+
+    std::unique_ptr<MovieFileDecoder> m_decoder;
+    std::shared_ptr<PixelBufferPool> m_pool;
+    int m_width { 0 };
+    int m_height { 0 };
+    // The decoded picture, referenced and cropped to the frame's proportions before scaling.
+    AVFrame* m_cropped { nullptr };
+    SwsContext* m_scaler { nullptr };
+    // The pictures m_scaler was made for (size, pixel format, colour space and range), to make it
+    // again only when the file's pictures or the configured size change.
+    struct ScalerInput {
+        int width = 0, height = 0, format = -1, colourSpace = -1, colourRange = -1;
+        bool operator==(const ScalerInput&) const = default;
+    } m_scalerInput;
+};
+
+}
