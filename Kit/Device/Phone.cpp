@@ -26,17 +26,17 @@ void Phone::reset(DeviceProfile profile)
     // sandbox as it found it.
     auto store = PrivacyStore::create(Sandbox::root() / "Device" / "privacy.json");
     auto fresh = std::make_shared<const DeviceProfile>(std::move(profile));
-    // No control runs half on the old phone and half on the new one.
-    std::lock_guard serial(m_controls->m_serial);
     {
+        // No control runs half on the old phone and half on the new one.
+        std::lock_guard serial(m_controls->m_serial);
         std::lock_guard lock(m_mutex);
         std::swap(m_privacyStore, store);
         m_profile = std::move(fresh);
         m_state = State {};
+        m_events.removeAll();
     }
-    m_events.removeAll();
-    // The old store goes here, outside the lock: its queue finishes the completions already posted,
-    // and they may read the phone.
+    // The old store goes here, outside the locks: its queue finishes the completions already
+    // posted, and they may read the phone or pull a control.
     store.reset();
 }
 
