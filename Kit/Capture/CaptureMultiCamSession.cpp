@@ -102,18 +102,14 @@ void CaptureMultiCamSession::commitConfiguration()
 bool CaptureMultiCamSession::canAddInput(const std::shared_ptr<CaptureInput>& input) const
 {
     std::lock_guard lock(m_mutex);
-    if (!input || contains(m_inputs, input.get()))
+    if (!input || contains(m_inputs, input.get()) || usesDeviceOf(*input))
         return false;
     auto camera = cameraOf(*input);
     if (!camera)
         return true;
     int cameras = 0;
-    for (auto& existing : m_inputs) {
-        auto other = cameraOf(*existing);
-        if (other == camera)
-            return false;
-        cameras += other ? 1 : 0;
-    }
+    for (auto& existing : m_inputs)
+        cameras += cameraOf(*existing) ? 1 : 0;
     return cameras == 0 || isMultiCamSupported();
 }
 
@@ -327,6 +323,16 @@ void CaptureMultiCamSession::failed(int32_t code)
     }
     m_running.set(false);
     post(runtimeErrorNotification, this, { { errorKey, CaptureError { code, "The operation could not be completed (error " + std::to_string(code) + ")" } } });
+}
+
+// A device feeds a session through one input only.
+bool CaptureMultiCamSession::usesDeviceOf(const CaptureInput& input) const
+{
+    auto* deviceInput = dynamic_cast<const CaptureDeviceInput*>(&input);
+    return deviceInput && std::any_of(m_inputs.begin(), m_inputs.end(), [&](auto& existing) {
+        auto* other = dynamic_cast<const CaptureDeviceInput*>(existing.get());
+        return other && other->device() == deviceInput->device();
+    });
 }
 
 bool CaptureMultiCamSession::usesCamera(int position) const

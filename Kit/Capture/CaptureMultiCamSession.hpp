@@ -90,6 +90,7 @@ private:
     // Restarts or stops the engine after a change; caller holds m_mutex.
     void updateEngineLocked();
     bool usesCamera(int position) const; // caller holds m_mutex
+    bool usesDeviceOf(const CaptureInput& input) const; // caller holds m_mutex
 
     const std::unique_ptr<CaptureEngine> m_engine;
     Observable<bool> m_running { false };

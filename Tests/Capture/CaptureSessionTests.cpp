@@ -175,9 +175,9 @@ TEST_F(CaptureSessionTest, BothCamerasAndBothPortsStreamOnTheKitClock)
 TEST_F(CaptureSessionTest, WithoutCameraAccessNoFrameArrives)
 {
     Graph graph;
-    graph.build(delegate);
-    graph.session->startRunning();
+    graph.build(delegate); // the inputs were made while access was granted
     allow(kit::PrivacyService::camera, kit::AuthorizationStatus::denied);
+    graph.session->startRunning();
     run(graph, 0.5);
     EXPECT_TRUE(delegate->from(*graph.backVideo).empty());
     EXPECT_TRUE(delegate->from(*graph.frontVideo).empty());

@@ -1,6 +1,10 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Classes/Capture/MovieRecorder.hpp"
+#include "Classes/Services/CameraManager.hpp"
+#include "Kit/Capture/CaptureDeviceInput.hpp"
+#include "Kit/Capture/CaptureMultiCamSession.hpp"
+#include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 
 CaptureCamViewController::CaptureCamViewController()
@@ -9,6 +13,9 @@ CaptureCamViewController::CaptureCamViewController()
     , m_backMicrophoneAudioDataOutput(std::make_shared<kit::AudioDataOutput>())
     , m_frontMicrophoneAudioDataOutput(std::make_shared<kit::AudioDataOutput>())
     , m_dataOutputQueue(kit::DispatchQueue::create("data output queue"))
+    , m_session(kit::CaptureMultiCamSession::create())
+    , m_sessionQueue(kit::DispatchQueue::create("session queue"))
+    , m_cameraManager(std::make_shared<CameraManager>())
 {
 }
 
@@ -16,5 +23,7 @@ CaptureCamViewController::CaptureCamViewController()
 // the outputs they use still exist.
 CaptureCamViewController::~CaptureCamViewController()
 {
+    m_sessionQueue.reset();
+    m_session->stopRunning();
     m_dataOutputQueue.reset();
 }

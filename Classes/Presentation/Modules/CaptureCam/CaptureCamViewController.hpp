@@ -2,6 +2,7 @@
 
 #include "Classes/Capture/DocumentManager.hpp"
 #include "Classes/Capture/PiPVideoMixer.hpp"
+#include "Classes/Capture/SessionSetupResult.hpp"
 #include "Classes/Capture/SharedValue.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/DeviceOrientation.hpp"
 #include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
@@ -9,15 +10,22 @@
 #include "Kit/Capture/CaptureDevicePosition.hpp"
 #include "Kit/Capture/VideoDataOutput.hpp"
 #include "Kit/Foundation/Geometry.hpp"
+#include "Kit/Foundation/Observable.hpp"
 #include "Kit/Media/MediaTime.hpp"
 #include "Kit/UI/Application.hpp"
 
 #include <atomic>
 #include <memory>
 
+class CameraManager;
 class MovieRecorder;
+class PreviewView;
 
 namespace kit {
+class CaptureDeviceInput;
+class CaptureInputPort;
+class CaptureMultiCamSession;
+class CaptureVideoPreviewLayer;
 class DispatchQueue;
 class FormatDescription;
 class Image;
@@ -48,6 +56,16 @@ public:
     void routeAudioBuffer(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, const kit::AudioDataOutput& output);
     std::shared_ptr<kit::SampleBuffer> wrapComposedFrame(const std::shared_ptr<kit::PixelBuffer>& pixelBuffer, const std::shared_ptr<const kit::FormatDescription>& formatDescription, kit::MediaTime presentationTime);
     std::shared_ptr<const kit::Image> makeSnapshotImage(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer);
+
+    // Session configuration: on the session queue, or on the main queue right after the user
+    // granted camera access.
+    void setUpSession();
+    bool attachBackCamera();
+    bool attachFrontCamera();
+    bool attachMicrophone();
+    // Main thread: gives both preview views' layers to the session, without connections, and
+    // remembers them for the camera steps of the configuration.
+    void preparePreviewLayers();
 
     // Stores a still photo; on the main thread.
     virtual void savePhoto(const std::shared_ptr<const kit::Image>& image);
@@ -82,8 +100,30 @@ public:
     const std::shared_ptr<kit::AudioDataOutput>& frontMicrophoneAudioDataOutput() const { return m_frontMicrophoneAudioDataOutput; }
     const std::shared_ptr<kit::DispatchQueue>& dataOutputQueue() const { return m_dataOutputQueue; }
 
+    const std::shared_ptr<kit::CaptureMultiCamSession>& session() const { return m_session; }
+    const std::shared_ptr<kit::DispatchQueue>& sessionQueue() const { return m_sessionQueue; }
+    SessionSetupResult setupResult() const { return m_setupResult.load(); }
+    // Key-value observable, so that the screen can follow the back camera's system pressure.
+    kit::Observable<std::shared_ptr<kit::CaptureDeviceInput>>& backCameraDeviceInput() { return m_backCameraDeviceInput; }
+    const std::shared_ptr<kit::CaptureDeviceInput>& frontCameraDeviceInput() const { return m_frontCameraDeviceInput; }
+    const std::shared_ptr<kit::CaptureDeviceInput>& microphoneDeviceInput() const { return m_microphoneDeviceInput; }
+    std::shared_ptr<kit::CaptureVideoPreviewLayer> backCameraVideoPreviewLayer() const { return m_backCameraVideoPreviewLayer.lock(); }
+    std::shared_ptr<kit::CaptureVideoPreviewLayer> frontCameraVideoPreviewLayer() const { return m_frontCameraVideoPreviewLayer.lock(); }
+    const std::shared_ptr<CameraManager>& cameraManager() const { return m_cameraManager; }
+
+    // Outlets.
+    std::weak_ptr<PreviewView> backCameraVideoPreviewView;
+    std::weak_ptr<PreviewView> frontCameraVideoPreviewView;
+
 private:
+    struct CameraAttachment;
+
     void grabRequestedFrames(const std::shared_ptr<kit::SampleBuffer>& composedSampleBuffer);
+    bool attachCamera(const CameraAttachment& camera);
+    bool connectCameraOutput(const CameraAttachment& camera, const std::shared_ptr<kit::CaptureInputPort>& port);
+    bool connectCameraPreview(const CameraAttachment& camera, const std::shared_ptr<kit::CaptureInputPort>& port);
+    bool connectMicrophonePort(const std::shared_ptr<kit::CaptureDeviceInput>& input, kit::CaptureDevicePosition position, const std::shared_ptr<kit::AudioDataOutput>& output);
+    kit::FourCharCode choosePixelFormat(const kit::VideoDataOutput& output, bool printChoice) const;
 
     // Written on the main thread (the swap), read once per buffer on the data output queue: an
     // atomic enum, so each buffer sees the old or the new camera, never something between.
@@ -116,4 +156,18 @@ private:
     std::shared_ptr<kit::AudioDataOutput> m_backMicrophoneAudioDataOutput;
     std::shared_ptr<kit::AudioDataOutput> m_frontMicrophoneAudioDataOutput;
     std::shared_ptr<kit::DispatchQueue> m_dataOutputQueue;
+
+    std::shared_ptr<kit::CaptureMultiCamSession> m_session;
+    std::shared_ptr<kit::DispatchQueue> m_sessionQueue;
+    std::shared_ptr<CameraManager> m_cameraManager;
+    // Written by the configuration (session queue or main), read on the main thread afterwards.
+    std::atomic<SessionSetupResult> m_setupResult { SessionSetupResult::success };
+    // Written by the configuration, read by the screen after it: each is handed over by the
+    // queue hop that follows the configuration, and the observable has a lock of its own.
+    kit::Observable<std::shared_ptr<kit::CaptureDeviceInput>> m_backCameraDeviceInput;
+    std::shared_ptr<kit::CaptureDeviceInput> m_frontCameraDeviceInput;
+    std::shared_ptr<kit::CaptureDeviceInput> m_microphoneDeviceInput;
+    // Set on the main thread before the configuration is submitted to the session queue.
+    std::weak_ptr<kit::CaptureVideoPreviewLayer> m_backCameraVideoPreviewLayer;
+    std::weak_ptr<kit::CaptureVideoPreviewLayer> m_frontCameraVideoPreviewLayer;
 };
