@@ -1,5 +1,11 @@
 #include "Kit/Writer/BGRAToYUVConverter.hpp"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#    include <emmintrin.h>
+#endif
+
 namespace kit {
 
 namespace {
@@ -23,9 +29,9 @@ inline uint8_t luma(const uint8_t* pixel)
     return uint8_t((yR * pixel[2] + yG * pixel[1] + yB * pixel[0] + lumaOffset) >> 16);
 }
 
-void convertRowPair(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* yTop, uint8_t* yBottom, uint8_t* cb, uint8_t* cr)
+void convertRowPairScalar(const uint8_t* top, const uint8_t* bottom, int begin, int width, uint8_t* yTop, uint8_t* yBottom, uint8_t* cb, uint8_t* cr)
 {
-    for (int x = 0; x < width; x += 2) {
+    for (int x = begin; x < width; x += 2) {
         const uint8_t* a = top + x * 4;
         const uint8_t* b = bottom + x * 4;
         yTop[x] = luma(a);
@@ -38,6 +44,100 @@ void convertRowPair(const uint8_t* top, const uint8_t* bottom, int width, uint8_
         cb[x / 2] = uint8_t((cbR * red + cbG * green + cbB * blue + chromaOffset) >> 18);
         cr[x / 2] = uint8_t((crR * red + crG * green + crB * blue + chromaOffset) >> 18);
     }
+}
+
+#if defined(__SSE2__)
+
+// The same weights in 1.15 fixed point, so that they fit the 16-bit lanes of _mm_madd_epi16: the
+// results differ from the 16.16 ones by at most one step, and only where a value falls on a
+// rounding edge.
+constexpr int16_t fixed15(int weight16)
+{
+    return int16_t((weight16 + 1) >> 1);
+}
+constexpr int vectorLumaOffset = (16 << 15) + (1 << 14);
+constexpr int vectorChromaOffset = (128 << 17) + (1 << 16);
+
+// Sums each pair of neighbouring 32-bit lanes of a and of b: { a0+a1, a2+a3, b0+b1, b2+b3 }.
+inline __m128i addPairs(__m128i a, __m128i b)
+{
+    __m128 af = _mm_castsi128_ps(a), bf = _mm_castsi128_ps(b);
+    __m128i even = _mm_castps_si128(_mm_shuffle_ps(af, bf, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i odd = _mm_castps_si128(_mm_shuffle_ps(af, bf, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm_add_epi32(even, odd);
+}
+
+// Eight pixels' luma from eight BGRA pixels.
+inline __m128i lumaOf8(const uint8_t* bgra, __m128i weights, __m128i offset)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgra));
+    __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgra + 16));
+    __m128i low = addPairs(_mm_madd_epi16(_mm_unpacklo_epi8(first, zero), weights), _mm_madd_epi16(_mm_unpackhi_epi8(first, zero), weights));
+    __m128i high = addPairs(_mm_madd_epi16(_mm_unpacklo_epi8(second, zero), weights), _mm_madd_epi16(_mm_unpackhi_epi8(second, zero), weights));
+    low = _mm_srai_epi32(_mm_add_epi32(low, offset), 15);
+    high = _mm_srai_epi32(_mm_add_epi32(high, offset), 15);
+    return _mm_packs_epi32(low, high);
+}
+
+// The sums of two 2 x 2 blocks' channels, { B G R A } of each, from four pixels of each row.
+inline __m128i blockSums(const uint8_t* top, const uint8_t* bottom)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
+    __m128i left = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    __m128i right = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    left = _mm_add_epi16(left, _mm_srli_si128(left, 8));
+    right = _mm_add_epi16(right, _mm_srli_si128(right, 8));
+    return _mm_unpacklo_epi64(left, right);
+}
+
+// Four blocks' chroma from their channel sums.
+inline __m128i chromaOf4(__m128i firstSums, __m128i secondSums, __m128i weights, __m128i offset)
+{
+    __m128i value = addPairs(_mm_madd_epi16(firstSums, weights), _mm_madd_epi16(secondSums, weights));
+    return _mm_srai_epi32(_mm_add_epi32(value, offset), 17);
+}
+
+// Eight pixels of both rows at a time; returns where the scalar loop takes over.
+int convertRowPairVector(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* yTop, uint8_t* yBottom, uint8_t* cb, uint8_t* cr)
+{
+    const __m128i lumaWeights = _mm_setr_epi16(fixed15(yB), fixed15(yG), fixed15(yR), 0, fixed15(yB), fixed15(yG), fixed15(yR), 0);
+    const __m128i cbWeights = _mm_setr_epi16(fixed15(cbB), fixed15(cbG), fixed15(cbR), 0, fixed15(cbB), fixed15(cbG), fixed15(cbR), 0);
+    const __m128i crWeights = _mm_setr_epi16(fixed15(crB), fixed15(crG), fixed15(crR), 0, fixed15(crB), fixed15(crG), fixed15(crR), 0);
+    const __m128i lumaOffset8 = _mm_set1_epi32(vectorLumaOffset);
+    const __m128i chromaOffset4 = _mm_set1_epi32(vectorChromaOffset);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const uint8_t* a = top + x * 4;
+        const uint8_t* b = bottom + x * 4;
+        __m128i lumas = _mm_packus_epi16(lumaOf8(a, lumaWeights, lumaOffset8), lumaOf8(b, lumaWeights, lumaOffset8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(yTop + x), lumas);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(yBottom + x), _mm_srli_si128(lumas, 8));
+        __m128i first = blockSums(a, b);
+        __m128i second = blockSums(a + 16, b + 16);
+        __m128i cbs = chromaOf4(first, second, cbWeights, chromaOffset4);
+        __m128i crs = chromaOf4(first, second, crWeights, chromaOffset4);
+        __m128i chroma = _mm_packus_epi16(_mm_packs_epi32(cbs, crs), _mm_setzero_si128());
+        int cbWord = _mm_cvtsi128_si32(chroma);
+        int crWord = _mm_cvtsi128_si32(_mm_srli_si128(chroma, 4));
+        std::memcpy(cb + x / 2, &cbWord, 4);
+        std::memcpy(cr + x / 2, &crWord, 4);
+    }
+    return x;
+}
+
+#endif
+
+void convertRowPair(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* yTop, uint8_t* yBottom, uint8_t* cb, uint8_t* cr)
+{
+#if defined(__SSE2__)
+    int done = convertRowPairVector(top, bottom, width, yTop, yBottom, cb, cr);
+#else
+    int done = 0;
+#endif
+    convertRowPairScalar(top, bottom, done, width, yTop, yBottom, cb, cr);
 }
 
 }

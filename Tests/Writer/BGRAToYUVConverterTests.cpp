@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kit::testing {
@@ -34,6 +37,40 @@ TEST(BGRAToYUVConverter, GivesBT709LimitedRangeValuesAndAveragesChromaOverEachBl
         YCbCr half = bt709(c.red / 2, c.green / 2, c.blue / 2);
         EXPECT_NEAR(cb[1], half.cb, 1);
         EXPECT_NEAR(cr[1], half.cr, 1);
+    }
+}
+
+// 22 pixels wide: two runs of eight pixels at a time, then six for the scalar loop. In each
+// 2 x 2 block one pixel, in a corner that changes from block to block, carries a colour that
+// changes too; the other three are black. A block read from the wrong place, or one of its four
+// pixels left out or counted twice, moves the chroma.
+TEST(BGRAToYUVConverter, EveryPixelOfAWideFrameCountsOnceInItsOwnBlock)
+{
+    constexpr int width = 22, height = 4, bytesPerRow = 96;
+    constexpr int blocksPerRow = width / 2;
+    std::vector<uint8_t> bgra(bytesPerRow * height, 0);
+    auto colourOf = [](int block) { return std::array<int, 3> { block * 37 % 64, (block * 91 + 20) % 64, (block * 53 + 7) % 64 }; };
+    auto litPixel = [](int block) { return std::pair { block % blocksPerRow * 2 + block % 2, block / blocksPerRow * 2 + block / 2 % 2 }; };
+    for (int block = 0; block < blocksPerRow * height / 2; ++block) {
+        auto [red, green, blue] = colourOf(block);
+        auto [x, y] = litPixel(block);
+        uint8_t* p = &bgra[size_t(y * bytesPerRow + x * 4)];
+        p[0] = uint8_t(4 * blue), p[1] = uint8_t(4 * green), p[2] = uint8_t(4 * red), p[3] = 255;
+    }
+    uint8_t luma[width * height], cb[width * height / 4], cr[width * height / 4];
+    BGRAToYUVConverter::convert(bgra.data(), bytesPerRow, width, height, { luma, width, cb, blocksPerRow, cr, blocksPerRow });
+
+    for (int block = 0; block < blocksPerRow * height / 2; ++block) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        auto [red, green, blue] = colourOf(block);
+        auto [litX, litY] = litPixel(block);
+        for (int y = litY / 2 * 2; y < litY / 2 * 2 + 2; ++y)
+            for (int x = litX / 2 * 2; x < litX / 2 * 2 + 2; ++x)
+                EXPECT_NEAR(luma[y * width + x], x == litX && y == litY ? bt709(4 * red, 4 * green, 4 * blue).y : 16, 1) << x << "," << y;
+        // The mean of the block is a quarter of the lit pixel.
+        YCbCr want = bt709(red, green, blue);
+        EXPECT_NEAR(cb[block], want.cb, 1);
+        EXPECT_NEAR(cr[block], want.cr, 1);
     }
 }
 
