@@ -32,6 +32,7 @@ extern "C" {
 #include <iostream>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,21 +98,19 @@ uint32_t bgra(int r, int g, int b)
     return clamp(b) | clamp(g) << 8 | clamp(r) << 16 | 0xFF000000u;
 }
 
-// A little fixed grain, as a camera sensor has, so the encoder does not see flat areas only.
-int grain(int x, int y, int picture)
-{
-    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(picture) * 83492791u;
-    return int((h >> 13) % 7) - 3;
-}
-
+// The pictures change where something moves and stay still elsewhere, as ffmpeg's testsrc2 does:
+// libx264 spends about the same CPU time on 300 frames of either (measured on YUV files of
+// both), so the comparison with ffmpeg's own test sources weighs the pipelines, not the
+// pictures. A picture that changes everywhere at each frame (a colour shift, sensor grain)
+// nearly doubles the encoder's work.
+//
 // The full-screen camera: a colour gradient with a white box that moves from picture to picture.
 uint32_t fullScreenPixel(int x, int y, int picture)
 {
     int boxX = 100 + picture * 200, boxY = 300 + picture * 300;
     if (x >= boxX && x < boxX + 240 && y >= boxY && y < boxY + 240)
         return bgra(250, 250, 250);
-    int n = grain(x, y, picture);
-    return bgra(x * 255 / frameWidth + n, y * 255 / frameHeight + n, 96 + picture * 32 + n);
+    return bgra(x * 255 / frameWidth, y * 255 / frameHeight, 128);
 }
 
 // The PiP camera: vertical colour bars that slide sideways from picture to picture.
@@ -196,7 +195,7 @@ std::shared_ptr<kit::SampleBuffer> toneAt(int64_t firstSample, int count)
 }
 
 struct MovieCounts {
-    int64_t videoFrames = 0;
+    std::set<int64_t> videoFrames; // each frame's number: its time in the movie times the frame rate
     double audioSeconds = 0;
 };
 
@@ -211,7 +210,7 @@ std::optional<MovieCounts> countMovie(const std::string& path)
     while (av_read_frame(format, packet) >= 0) {
         auto* stream = format->streams[packet->stream_index];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            ++counts.videoFrames;
+            counts.videoFrames.insert(std::llround(double(packet->pts) * av_q2d(stream->time_base) * frameRate));
         else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             counts.audioSeconds += double(packet->duration) * av_q2d(stream->time_base);
         av_packet_unref(packet);
@@ -249,16 +248,28 @@ bool waitUntilReady(const kit::AssetWriterInput& input, const kit::AssetWriter& 
     return true;
 }
 
-void reportMovie(const std::string& path, int64_t framesExpected)
+// Frames firstFrame ..< endFrame should all be in the movie; the first few that are not are
+// named, to tell a slow start from a stall later on.
+void reportMovie(const std::string& path, int firstFrame, int endFrame)
 {
     auto counts = countMovie(path);
     if (!counts) {
         std::cout << "cannot read the movie " << path << std::endl;
         return;
     }
-    printResult("movie_video_frames", double(counts->videoFrames));
+    std::string missing;
+    int missingCount = 0;
+    for (int frame = firstFrame; frame < endFrame; ++frame) {
+        if (counts->videoFrames.contains(frame))
+            continue;
+        if (++missingCount <= 10)
+            missing += (missing.empty() ? "" : ",") + std::to_string(frame);
+    }
+    printResult("movie_video_frames", double(counts->videoFrames.size()));
     printResult("movie_audio_seconds", counts->audioSeconds);
-    printResult("frames_missing", double(framesExpected - counts->videoFrames));
+    printResult("frames_missing", missingCount);
+    if (!missing.empty())
+        std::cout << "result first_missing_frames " << missing << std::endl;
 }
 
 // Offline: every frame must reach the movie, as fast as the machine allows. MovieRecorder
@@ -316,7 +327,7 @@ int runOffline(int frameCount)
     printResult("frames", frameCount);
     printResult("record_seconds", seconds);
     printResult("frames_per_second", frameCount / seconds);
-    reportMovie(url.path(), frameCount);
+    reportMovie(url.path(), 0, frameCount);
     printResult("peak_rss_mb", double(peakResidentKilobytes()) / 1024);
     return 0;
 }
@@ -389,7 +400,7 @@ int runRealTime(double durationSeconds)
     printResult("worst_lateness_ms", worstLateness * 1000);
     printResult("mean_routing_ms", totalRouting / std::max(frameCount, 1) * 1000);
     printResult("worst_routing_ms", worstRouting * 1000);
-    reportMovie(path, frameCount - 1);
+    reportMovie(path, 1, frameCount);
     printResult("peak_rss_mb", double(peakResidentKilobytes()) / 1024);
     return 0;
 }
