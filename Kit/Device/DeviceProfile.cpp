@@ -58,6 +58,19 @@ std::optional<DeviceProfile> DeviceProfile::load(const std::filesystem::path& pa
     return fromJSON(*text, path.string());
 }
 
+std::optional<std::filesystem::path> DeviceProfile::pathFromCommandLine(int argc, const char* const* argv)
+{
+    constexpr std::string_view option = "--device-profile";
+    for (int i = 1; argv && i < argc; ++i) {
+        std::string_view argument = argv[i] ? argv[i] : "";
+        if (argument == option && i + 1 < argc && argv[i + 1] && *argv[i + 1])
+            return argv[i + 1];
+        if (argument.starts_with(option) && argument.size() > option.size() + 1 && argument[option.size()] == '=')
+            return std::filesystem::path(argument.substr(option.size() + 1));
+    }
+    return std::nullopt;
+}
+
 const CameraProfile* DeviceProfile::camera(CameraPosition position) const
 {
     for (auto& candidate : cameras) {

@@ -31,6 +31,8 @@ struct DeviceProfile {
     static DeviceProfile defaultProfile();
 
     static std::optional<DeviceProfile> load(const std::filesystem::path& path);
+    // The file named by "--device-profile PATH" (or "--device-profile=PATH"), if given.
+    static std::optional<std::filesystem::path> pathFromCommandLine(int argc, const char* const* argv);
     // `source` names the text in the console line (a path, or "inline" for a test's text).
     static std::optional<DeviceProfile> fromJSON(std::string_view text, std::string_view source);
     std::string toJSON() const;

@@ -130,4 +130,21 @@ TEST_F(DeviceProfileTest, UnreadableTextGivesNoProfileAndOneLine)
     EXPECT_TRUE(consoleLines()[0].starts_with("DeviceProfile: unable to load " + (sandboxRoot() / "absent.json").string()));
 }
 
+TEST_F(DeviceProfileTest, TheCommandLineMayNameAnotherProfile)
+{
+    const struct {
+        std::vector<const char*> arguments;
+        std::optional<std::filesystem::path> path;
+    } cases[] = {
+        { { "duvik" }, std::nullopt },
+        { { "duvik", "--device-profile", "old.json" }, "old.json" },
+        { { "duvik", "--home", "/tmp/h", "--device-profile=/p/new.json" }, "/p/new.json" },
+        { { "duvik", "--device-profile" }, std::nullopt },
+        { { "duvik", "--device-profile=" }, std::nullopt },
+        { { "duvik", "--device-profiles=x" }, std::nullopt },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(kit::DeviceProfile::pathFromCommandLine(int(c.arguments.size()), c.arguments.data()), c.path) << c.arguments.back();
+}
+
 }
