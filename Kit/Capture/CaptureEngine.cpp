@@ -102,10 +102,26 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
             if (self->stopped)
                 return;
             self->deliverFrame(stream);
-            auto duration = stream.device->activeVideoMinFrameDuration();
-            stream.due += Clock::seconds(duration.isValid() ? duration.seconds() : 1.0 / 30);
+            self->advance(stream);
             self->scheduleCamera(stream);
         });
+    }
+
+    // The next frame's time. A sensor that fell behind on the real clock (a busy machine) skips
+    // the frames it missed instead of making them all at once; a manual clock that jumps gets
+    // every frame, one after the other, as a test expects.
+    void advance(CameraStream& stream)
+    {
+        auto duration = stream.device->activeVideoMinFrameDuration();
+        auto step = Clock::seconds(duration.isValid() ? duration.seconds() : 1.0 / 30);
+        stream.due += step;
+        if (clock->isManual())
+            return;
+        auto now = clock->now();
+        while (stream.due + step <= now) {
+            stream.due += step;
+            ++stream.frameIndex;
+        }
     }
 
     void scheduleMicrophone(MicrophoneStream& stream, Clock::TimePoint due)
