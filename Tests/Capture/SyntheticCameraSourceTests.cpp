@@ -39,16 +39,20 @@ uint8_t* pixelAt(kit::PixelBuffer& buffer, int x, int y)
     return buffer.baseAddress() + size_t(y) * buffer.bytesPerRow() + size_t(x) * 4;
 }
 
-// The frame as a connection would turn or mirror it: a copy flipped left to right and/or top
-// to bottom.
-std::shared_ptr<kit::PixelBuffer> flipped(kit::PixelBuffer& frame, bool flipX, bool flipY)
+// The frame as a connection would turn or mirror it: a copy whose point (x, y) is at (y, x) if
+// transposed, then flipped left to right and/or top to bottom.
+std::shared_ptr<kit::PixelBuffer> oriented(kit::PixelBuffer& frame, bool transpose, bool flipX, bool flipY)
 {
-    auto copy = kit::PixelBuffer::create(frame.pixelFormatType(), frame.width(), frame.height());
+    int width = transpose ? frame.height() : frame.width(), height = transpose ? frame.width() : frame.height();
+    auto copy = kit::PixelBuffer::create(frame.pixelFormatType(), width, height);
     frame.lockBaseAddress();
     copy->lockBaseAddress();
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            std::memcpy(pixelAt(*copy, flipX ? frame.width() - 1 - x : x, flipY ? frame.height() - 1 - y : y), pixelAt(frame, x, y), 4);
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            int u = transpose ? y : x, v = transpose ? x : y;
+            std::memcpy(pixelAt(*copy, flipX ? width - 1 - u : u, flipY ? height - 1 - v : v), pixelAt(frame, x, y), 4);
+        }
+    }
     copy->unlockBaseAddress();
     frame.unlockBaseAddress();
     return copy;
@@ -58,7 +62,7 @@ std::shared_ptr<kit::PixelBuffer> flipped(kit::PixelBuffer& frame, bool flipX, b
 // covers) into `rect` of a copy of `outer`.
 std::shared_ptr<kit::PixelBuffer> withPiP(kit::PixelBuffer& outer, kit::PixelBuffer& inner, PictureRect rect)
 {
-    auto picture = flipped(outer, false, false);
+    auto picture = oriented(outer, false, false, false);
     picture->lockBaseAddress();
     inner.lockBaseAddress();
     for (int y = 0; y < rect.height; ++y) {
@@ -123,37 +127,49 @@ TEST_F(SyntheticCameraSourceTest, EachFrameSaysWhichCameraAndWhichFrameItIs)
                 ASSERT_TRUE(reading);
                 EXPECT_EQ(reading->counter, index % 65536);
                 EXPECT_EQ(reading->identity, camera.identity);
-                EXPECT_FALSE(reading->flippedHorizontally || reading->flippedVertically);
+                EXPECT_FALSE(reading->transposed || reading->flippedHorizontally || reading->flippedVertically);
             }
         }
     }
 }
 
-TEST_F(SyntheticCameraSourceTest, TheMarkerTellsHowTheFrameWasFlipped)
+TEST_F(SyntheticCameraSourceTest, TheMarkerTellsHowTheFrameWasTurnedOrMirrored)
 {
     struct Case {
         const char* name;
-        bool flipX, flipY;
-        bool mirrored, upsideDown;
+        bool transpose, flipX, flipY;
+        bool mirrored;
+        int quarterTurns;
     } cases[] = {
-        { "as made", false, false, false, false },
-        { "mirrored", true, false, true, false },
-        { "flipped top to bottom", false, true, false, false },
-        { "turned upside down", true, true, false, true },
+        { "as made", false, false, false, false, 0 },
+        { "mirrored", false, true, false, true, 0 },
+        { "flipped top to bottom", false, false, true, true, 2 },
+        { "turned upside down", false, true, true, false, 2 },
+        { "turned clockwise", true, true, false, false, 1 },
+        { "turned anticlockwise", true, false, true, false, 3 },
+        { "transposed", true, false, false, true, 3 },
+        { "transposed the other way", true, true, true, true, 1 },
     };
     auto source = configured(cameras[1], 360, 640);
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SyntheticPicture picture(*flipped(*source->makeFrame(300), c.flipX, c.flipY));
+        SyntheticPicture picture(*oriented(*source->makeFrame(300), c.transpose, c.flipX, c.flipY));
         auto reading = picture.read();
         ASSERT_TRUE(reading);
+        EXPECT_EQ(reading->transposed, c.transpose);
         EXPECT_EQ(reading->flippedHorizontally, c.flipX);
         EXPECT_EQ(reading->flippedVertically, c.flipY);
         EXPECT_EQ(reading->mirrored(), c.mirrored);
-        EXPECT_EQ(reading->upsideDown(), c.upsideDown);
+        EXPECT_EQ(reading->quarterTurnsClockwise(), c.quarterTurns);
         EXPECT_EQ(reading->counter, 300);
         EXPECT_EQ(reading->identity, SyntheticCameraSource::frontIdentity);
     }
+    // A square picture's marker looks the same transposed; its blocks tell.
+    auto square = configured(cameras[0], 400, 400)->makeFrame(5);
+    auto reading = SyntheticPicture(*oriented(*square, true, true, false)).read();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->quarterTurnsClockwise(), 1);
+    EXPECT_EQ(reading->counter, 5);
 }
 
 TEST_F(SyntheticCameraSourceTest, SomethingMovesAndAFrameDependsOnlyOnItsIndex)
@@ -212,7 +228,7 @@ TEST_F(SyntheticCameraSourceTest, SurvivesARoundTripThroughTheMovieWriter)
     auto path = sandboxRoot() / "cameras.mov";
     ASSERT_TRUE(kit::testing::writeMovie(path, width, height, frames, [&](int index) {
         auto picture = withPiP(*back->makeFrame(index), *front->makeFrame(index), pip);
-        return index % 2 ? flipped(*picture, true, false) : picture;
+        return index % 2 ? oriented(*picture, false, true, false) : picture;
     }));
 
     auto movie = kit::testing::probeMovie(path, nullptr, true);

@@ -129,18 +129,33 @@ SyntheticCamera SyntheticPicture::camera(PictureRect region) const
     return SyntheticCamera::unknown;
 }
 
+int SyntheticReading::quarterTurnsClockwise() const
+{
+    // Without a transposition, both flips are a half turn and the vertical flip alone is a
+    // mirror and a half turn. With it, (y, x) flipped across the width is a clockwise quarter
+    // turn, across the height an anticlockwise one; flipped both ways or neither, a mirror first
+    // makes them the clockwise and the anticlockwise turn.
+    if (!transposed)
+        return flippedVertically ? 2 : 0;
+    return flippedHorizontally ? 1 : 3;
+}
+
 namespace {
 
-// The middle half of a run of blocks, in the region's pixels, as the source drew it and then
-// flipped as asked: the middle stays clear of the coding's smearing at block edges.
-PictureRect blockRect(PictureRect region, bool flipX, bool flipY, int column, int row, int blocks)
+// The middle half of a square run of blocks, in the region's pixels, where the source drew it
+// and then turned as `orientation` says: the middle stays clear of the coding's smearing at
+// block edges.
+PictureRect blockRect(PictureRect region, const SyntheticReading& orientation, int column, int row, int blocks)
 {
-    int block = Layout::blockSize(region.width);
+    int sensorWidth = orientation.transposed ? region.height : region.width;
+    int block = Layout::blockSize(sensorWidth);
     int margin = block / 4;
     PictureRect rect { column * block + margin, row * block + margin, blocks * block - 2 * margin, blocks * block - 2 * margin };
-    if (flipX)
+    if (orientation.transposed)
+        rect = { rect.y, rect.x, rect.height, rect.width };
+    if (orientation.flippedHorizontally)
         rect.x = region.width - rect.x - rect.width;
-    if (flipY)
+    if (orientation.flippedVertically)
         rect.y = region.height - rect.y - rect.height;
     rect.x += region.x;
     rect.y += region.y;
@@ -149,11 +164,11 @@ PictureRect blockRect(PictureRect region, bool flipX, bool flipY, int column, in
 
 }
 
-std::optional<int> SyntheticPicture::readBits(PictureRect region, bool flipX, bool flipY, int column, int row, int bits) const
+std::optional<int> SyntheticPicture::readBits(PictureRect region, const SyntheticReading& orientation, int column, int row, int bits) const
 {
     int value = 0;
     for (int bit = 0; bit < bits; ++bit) {
-        double luma = meanLuma(blockRect(region, flipX, flipY, column + bit, row, 1));
+        double luma = meanLuma(blockRect(region, orientation, column + bit, row, 1));
         if (std::abs(luma - lumaMiddle) < lumaMargin)
             return std::nullopt;
         value = value << 1 | (luma > lumaMiddle);
@@ -161,25 +176,34 @@ std::optional<int> SyntheticPicture::readBits(PictureRect region, bool flipX, bo
     return value;
 }
 
+std::optional<SyntheticReading> SyntheticPicture::readAs(PictureRect region, SyntheticReading orientation) const
+{
+    if (meanLuma(blockRect(region, orientation, Layout::markerColumn, Layout::markerRow, Layout::markerBlocks)) < markerLuma)
+        return std::nullopt;
+    auto counter = readBits(region, orientation, Layout::counterColumn, Layout::counterRow, Layout::counterBits);
+    auto identity = readBits(region, orientation, Layout::identityColumn, Layout::identityRow, Layout::identityBits);
+    if (!counter || !identity)
+        return std::nullopt;
+    orientation.counter = *counter;
+    orientation.identity = *identity;
+    return orientation;
+}
+
 std::optional<SyntheticReading> SyntheticPicture::read(PictureRect region) const
 {
     std::optional<SyntheticReading> found;
-    for (int corner = 0; corner < 4; ++corner) {
-        bool flipX = corner & 1, flipY = corner & 2;
-        if (meanLuma(blockRect(region, flipX, flipY, Layout::markerColumn, Layout::markerRow, Layout::markerBlocks)) < markerLuma)
+    for (int way = 0; way < 8; ++way) {
+        SyntheticReading orientation;
+        orientation.transposed = way & 4;
+        orientation.flippedHorizontally = way & 1;
+        orientation.flippedVertically = way & 2;
+        auto reading = readAs(region, orientation);
+        if (!reading)
             continue;
         if (found)
-            return std::nullopt; // more than one white corner: not a synthetic picture
-        found = SyntheticReading { 0, 0, flipX, flipY };
+            return std::nullopt; // read more than one way: not a synthetic picture
+        found = reading;
     }
-    if (!found)
-        return std::nullopt;
-    auto counter = readBits(region, found->flippedHorizontally, found->flippedVertically, Layout::counterColumn, Layout::counterRow, Layout::counterBits);
-    auto identity = readBits(region, found->flippedHorizontally, found->flippedVertically, Layout::identityColumn, Layout::identityRow, Layout::identityBits);
-    if (!counter || !identity)
-        return std::nullopt;
-    found->counter = *counter;
-    found->identity = *identity;
     return found;
 }
 

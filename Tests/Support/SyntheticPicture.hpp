@@ -19,23 +19,27 @@ struct PictureRect {
 enum class SyntheticCamera { unknown, back, front };
 std::string describe(SyntheticCamera camera);
 
-// What the blocks of a synthetic camera's picture say (see SyntheticCameraSource).
+// What the blocks of a synthetic camera's picture say (see SyntheticCameraSource), and how the
+// picture was turned or flipped on its way. A point (x, y) of the sensor's picture lands in the
+// picture read at (y, x) when `transposed`, then flipped across its width and/or height.
 struct SyntheticReading {
     int counter = 0; // the frame index modulo 65536
     int identity = 0;
-    // Where the marker was found: on the right means flipped left to right, at the bottom means
-    // flipped top to bottom; both is a frame turned upside down.
-    bool flippedHorizontally = false;
-    bool flippedVertically = false;
+    bool transposed = false;
+    bool flippedHorizontally = false; // the marker is on the right
+    bool flippedVertically = false;   // the marker is at the bottom
 
-    bool mirrored() const { return flippedHorizontally && !flippedVertically; }
-    bool upsideDown() const { return flippedHorizontally && flippedVertically; }
+    // The same, said as a person would: a mirror image (left to right, as the sensor saw it) or
+    // not, then turned clockwise by this many quarter turns.
+    bool mirrored() const { return transposed != (flippedHorizontally != flippedVertically); }
+    int quarterTurnsClockwise() const;
 };
 
 // Reads back what a SyntheticCameraSource drew, from a decoded movie frame or a BGRA buffer:
 // which camera a rectangle shows (by the hue of its background, which also works in a small,
 // scaled-down copy such as the PiP window), and the counter, identity and marker of a picture
-// shown at full size (or at least large enough for its blocks to stay a few pixels wide).
+// shown at full size (or at least large enough for its blocks to stay a few pixels wide), in
+// any of the eight ways it may have been turned and mirrored.
 //
 //     SyntheticPicture picture(movie.videoFrames[37]);
 //     EXPECT_EQ(picture.camera(), SyntheticCamera::back);
@@ -67,7 +71,9 @@ public:
     SyntheticCamera camera() const { return camera(bounds()); }
 
     // The counter, identity and marker of the picture that fills `region`; nothing unless
-    // exactly one corner shows the marker and every block is clearly black or white.
+    // exactly one way of turning it shows the marker in its corner with every block clearly
+    // black or white. (A square picture is told from its transposition by the blocks, which
+    // read as neither black nor white on the default colours' mid-grey luma.)
     std::optional<SyntheticReading> read(PictureRect region) const;
     std::optional<SyntheticReading> read() const { return read(bounds()); }
 
@@ -77,7 +83,8 @@ public:
 private:
     void loadBGRA(const uint8_t* pixels, int width, int height, size_t bytesPerRow);
     YCbCr at(int x, int y) const;
-    std::optional<int> readBits(PictureRect region, bool flipX, bool flipY, int column, int row, int bits) const;
+    std::optional<SyntheticReading> readAs(PictureRect region, SyntheticReading orientation) const;
+    std::optional<int> readBits(PictureRect region, const SyntheticReading& orientation, int column, int row, int bits) const;
 
     int m_width = 0, m_height = 0;
     // Full-resolution planes: chroma repeated over each 2 x 2 block for a decoded frame.
