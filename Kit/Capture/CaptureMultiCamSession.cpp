@@ -30,6 +30,14 @@ std::shared_ptr<CaptureDevice> cameraOf(const CaptureInput& input)
     return deviceInput && deviceInput->device()->hasMediaType(MediaType::video) ? deviceInput->device() : nullptr;
 }
 
+// An add that its check refuses changes nothing and says so, where the platform would throw.
+bool allowed(bool canAdd, const char* what)
+{
+    if (!canAdd)
+        Console::print(std::string("CaptureMultiCamSession: cannot add this ") + what);
+    return canAdd;
+}
+
 void post(const char* name, const CaptureMultiCamSession* session, UserInfo userInfo)
 {
     NotificationCenter::defaultCenter().post(name, session, std::move(userInfo));
@@ -115,12 +123,9 @@ bool CaptureMultiCamSession::canAddInput(const std::shared_ptr<CaptureInput>& in
 
 void CaptureMultiCamSession::addInputWithNoConnections(const std::shared_ptr<CaptureInput>& input)
 {
-    if (!canAddInput(input)) {
-        Console::print("CaptureMultiCamSession: cannot add this input");
-        return;
-    }
-    std::lock_guard lock(m_mutex);
-    m_inputs.push_back(input);
+    std::lock_guard lock(m_mutex); // held across the check and the add; canAddInput takes it again
+    if (allowed(canAddInput(input), "input"))
+        m_inputs.push_back(input);
 }
 
 void CaptureMultiCamSession::addInput(const std::shared_ptr<CaptureInput>& input)
@@ -139,11 +144,9 @@ bool CaptureMultiCamSession::canAddOutput(const std::shared_ptr<CaptureOutput>& 
 
 void CaptureMultiCamSession::addOutputWithNoConnections(const std::shared_ptr<CaptureOutput>& output)
 {
-    if (!canAddOutput(output)) {
-        Console::print("CaptureMultiCamSession: cannot add this output");
-        return;
-    }
     std::lock_guard lock(m_mutex);
+    if (!allowed(canAddOutput(output), "output"))
+        return;
     m_outputs.push_back(output);
     output->setSession(weak_from_this());
 }
@@ -200,11 +203,8 @@ bool CaptureMultiCamSession::canAddConnectionLocked(const CaptureConnection& con
 void CaptureMultiCamSession::addConnection(const std::shared_ptr<CaptureConnection>& connection)
 {
     std::lock_guard lock(m_mutex);
-    if (!connection || !canAddConnectionLocked(*connection)) {
-        Console::print("CaptureMultiCamSession: cannot add this connection");
-        return;
-    }
-    addConnectionLocked(connection);
+    if (allowed(connection && canAddConnectionLocked(*connection), "connection"))
+        addConnectionLocked(connection);
 }
 
 void CaptureMultiCamSession::addConnectionLocked(const std::shared_ptr<CaptureConnection>& connection)
