@@ -175,6 +175,9 @@ rm -rf "${work:?}/home"
 dropped=$(figure realtime frames_missing)
 printf 'frames %s, in the movie %s (the first only starts the writer), dropped %s   goal 0   %s\n' \
     "$(figure realtime frames)" "$(figure realtime movie_video_frames)" "$dropped" "$(verdict "$dropped" "<=" 0)"
+if [ "$dropped" != 0 ]; then
+    echo "first frames missing (numbers at 30 fps from the start): $(figure realtime first_missing_frames)"
+fi
 printf 'frames routed over a period late %s, worst lateness %.1f ms; routing (compose + append) mean %.2f ms, worst %.1f ms; finishing %.2f s\n' \
     "$(figure realtime frames_late)" "$(figure realtime worst_lateness_ms)" "$(figure realtime mean_routing_ms)" \
     "$(figure realtime worst_routing_ms)" "$(figure realtime finish_seconds)"
