@@ -102,18 +102,18 @@ TEST_F(AlertTest, WithoutTwoCamerasEveryCheckAlertsAndMoreAppsOpensTheDeveloperP
 
 TEST_F(AlertTest, TheTopPresenterFollowsPresentationsIntoNavigationStacks)
 {
-    EXPECT_EQ(topPresenter(), root);
+    EXPECT_EQ(topPresenter().get(), root.get());
 
     auto presented = std::make_shared<ViewController>();
     root->present(presented, false);
-    EXPECT_EQ(topPresenter(), presented);
+    EXPECT_EQ(topPresenter().get(), presented.get());
 
     auto first = std::make_shared<ViewController>();
     auto second = std::make_shared<ViewController>();
     auto navigation = std::make_shared<NavigationController>(first);
     navigation->pushViewController(second, false);
     presented->present(navigation, false);
-    EXPECT_EQ(topPresenter(), second);
+    EXPECT_EQ(topPresenter().get(), second.get());
 
     CameraManager().showCameraAlert();
     advanceSeconds(1);
@@ -129,7 +129,7 @@ TEST_F(AlertTest, TheTopPresenterOfANavigationRootIsItsTopController)
     auto other = std::make_shared<Window>();
     other->setRootViewController(navigation);
     other->makeKeyAndVisible();
-    EXPECT_EQ(topPresenter(), first) << "the key window counts, not the first window";
+    EXPECT_EQ(topPresenter().get(), first.get()) << "the key window counts, not the first window";
 }
 
 TEST_F(AlertTest, NoTopPresenterMeansNoAlert)
