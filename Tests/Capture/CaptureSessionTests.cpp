@@ -150,7 +150,7 @@ TEST_F(CaptureSessionTest, BothCamerasAndBothPortsStreamOnTheKitClock)
     EXPECT_FALSE(backReading->flippedHorizontally || backReading->flippedVertically);
     EXPECT_EQ(frontReading->identity, kit::SyntheticCameraSource::frontIdentity);
     // Mirrored after the quarter turn: turned back, the picture is upside down along its height.
-    EXPECT_TRUE(frontReading->flippedVertically && !frontReading->flippedHorizontally);
+    EXPECT_TRUE(frontReading->flippedVertically && !frontReading->flippedHorizontally) << frontReading->flippedVertically << frontReading->flippedHorizontally << " counter " << frontReading->counter;
     EXPECT_EQ(kit::testing::SyntheticPicture(*back[7]->imageBuffer()).camera(), SyntheticCamera::back);
     EXPECT_EQ(kit::testing::SyntheticPicture(*front[7]->imageBuffer()).camera(), SyntheticCamera::front);
 
