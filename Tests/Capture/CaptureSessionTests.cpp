@@ -310,3 +310,18 @@ TEST_F(CaptureSessionTest, ACameraWithoutCompressedFormatsListsOnlyWhatItOffers)
     graph.backVideo->setVideoSettings({ { kit::VideoDataOutput::pixelFormatTypeKey, kit::fourCharCode("420v") } });
     EXPECT_EQ(consoleLines().back(), "VideoDataOutput setVideoSettings: unsupported setting PixelFormatType");
 }
+
+TEST_F(CaptureSessionTest, ACameraRunsAtItsActiveFrameDuration)
+{
+    Graph graph;
+    graph.build(delegate);
+    auto back = kit::CaptureDevice::defaultDevice(MediaType::video);
+    ASSERT_TRUE(back->lockForConfiguration());
+    EXPECT_FALSE(back->setActiveVideoMinFrameDuration(kit::MediaTime::make(1, 60))); // faster than the format
+    EXPECT_TRUE(back->setActiveVideoMinFrameDuration(kit::MediaTime::make(1, 15)));
+    back->unlockForConfiguration();
+    graph.session->startRunning();
+    run(graph, 1.0);
+    EXPECT_EQ(delegate->from(*graph.backVideo).size(), 16u); // at 0, 1/15, ..., 15/15 seconds
+    EXPECT_EQ(delegate->from(*graph.frontVideo).size(), 31u);
+}
