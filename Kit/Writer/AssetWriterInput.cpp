@@ -8,6 +8,10 @@ namespace kit {
 namespace {
 
 constexpr size_t realTimeVideoCapacity = 3;
+// The encoder's first frames cost many times a normal one (its start-up, fresh memory faulted in),
+// so until a second of them is encoded a real-time video input takes a longer burst.
+constexpr size_t realTimeVideoWarmUpCapacity = 12;
+constexpr size_t warmUpFrames = 30;
 constexpr size_t videoCapacity = 8;
 constexpr size_t realTimeAudioCapacity = 16;
 constexpr size_t audioCapacity = 32;
@@ -65,8 +69,10 @@ size_t AssetWriterInput::queueCapacity() const
 
 size_t AssetWriterInput::capacityLocked() const
 {
+    if (m_mediaType == MediaType::video && m_realTime)
+        return m_encoded < warmUpFrames ? realTimeVideoWarmUpCapacity : realTimeVideoCapacity;
     if (m_mediaType == MediaType::video)
-        return m_realTime ? realTimeVideoCapacity : videoCapacity;
+        return videoCapacity;
     return m_realTime ? realTimeAudioCapacity : audioCapacity;
 }
 
@@ -138,6 +144,7 @@ bool AssetWriterInput::reserve(int64_t time)
 void AssetWriterInput::release()
 {
     std::lock_guard lock(m_mutex);
+    ++m_encoded;
     if (--m_queued == 0)
         m_drained.notify_all();
 }

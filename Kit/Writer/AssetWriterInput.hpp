@@ -39,7 +39,7 @@ public:
     void setTransform(const AffineTransform& transform);
 
     // Buffers that may wait for the writer's threads: a real-time video input keeps latency
-    // (and memory) to a few frames.
+    // (and memory) to a few frames, after a longer burst while its first second is encoded.
     size_t queueCapacity() const;
 
     bool isReadyForMoreMediaData() const;
@@ -82,6 +82,7 @@ private:
     // Guarded by m_mutex: appends (any thread) add, the writer's threads take away when a
     // buffer has been encoded.
     size_t m_queued { 0 };
+    size_t m_encoded { 0 }; // buffers the writer's threads have taken away
     mutable std::condition_variable m_drained; // signalled with m_mutex when m_queued reaches 0
     bool m_finished { false };
     int64_t m_lastTime { 0 };

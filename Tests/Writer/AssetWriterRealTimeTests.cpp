@@ -46,7 +46,7 @@ TEST_F(WriterTest, ARealTimeInputIsNotReadyWhileItsQueueIsFullAndTheWriterWaitsF
     auto first = quadrantFrame(320, 240, defaultColours(), MediaTime::zero());
     first->imageBuffer()->beginPendingWork();
     size_t accepted = 0;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < int(capacity) + 5; ++i) {
         if (recording.video->isReadyForMoreMediaData() && recording.video->append(i == 0 ? first : quadrantFrame(320, 240, defaultColours(), MediaTime::make(i, 30))))
             ++accepted;
     }
