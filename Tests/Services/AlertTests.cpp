@@ -9,9 +9,9 @@
 using namespace kit;
 using namespace kit::testing;
 
-using AlertTest = ServicesTest;
+using CameraManagerAlertTest = ServicesTest;
 
-TEST_F(AlertTest, SettingsOpensTheAppsSettingsPageAndSaysWhetherItOpened)
+TEST_F(CameraManagerAlertTest, SettingsOpensTheAppsSettingsPageAndSaysWhetherItOpened)
 {
     struct Show {
         const char* name;
@@ -54,7 +54,7 @@ TEST_F(AlertTest, SettingsOpensTheAppsSettingsPageAndSaysWhetherItOpened)
     }
 }
 
-TEST_F(AlertTest, NotNowOnlyClosesThePhotoLibraryAlert)
+TEST_F(CameraManagerAlertTest, NotNowOnlyClosesThePhotoLibraryAlert)
 {
     CameraManager().showPhotoLibraryAlert();
     advanceSeconds(1);
@@ -67,7 +67,7 @@ TEST_F(AlertTest, NotNowOnlyClosesThePhotoLibraryAlert)
     EXPECT_EQ(consoleLines(), std::vector<std::string> {});
 }
 
-TEST_F(AlertTest, WithoutTwoCamerasEveryCheckAlertsAndMoreAppsOpensTheDeveloperPage)
+TEST_F(CameraManagerAlertTest, WithoutTwoCamerasEveryCheckAlertsAndMoreAppsOpensTheDeveloperPage)
 {
     auto developerPage = Bundle::main().objectForInfoDictionaryKey(CameraManager::developerPageURLKey);
     ASSERT_TRUE(developerPage) << "the bundle's information names the developer page";
@@ -100,7 +100,7 @@ TEST_F(AlertTest, WithoutTwoCamerasEveryCheckAlertsAndMoreAppsOpensTheDeveloperP
     EXPECT_EQ(consoleLines(), std::vector<std::string> {});
 }
 
-TEST_F(AlertTest, TheTopPresenterFollowsPresentationsIntoNavigationStacks)
+TEST_F(CameraManagerAlertTest, TheTopPresenterFollowsPresentationsIntoNavigationStacks)
 {
     EXPECT_EQ(topPresenter().get(), root.get());
 
@@ -122,7 +122,7 @@ TEST_F(AlertTest, TheTopPresenterFollowsPresentationsIntoNavigationStacks)
         << "the stack's top presents through its navigation controller";
 }
 
-TEST_F(AlertTest, TheTopPresenterOfANavigationRootIsItsTopController)
+TEST_F(CameraManagerAlertTest, TheTopPresenterOfANavigationRootIsItsTopController)
 {
     auto first = std::make_shared<ViewController>();
     auto navigation = std::make_shared<NavigationController>(first);
@@ -132,7 +132,7 @@ TEST_F(AlertTest, TheTopPresenterOfANavigationRootIsItsTopController)
     EXPECT_EQ(topPresenter().get(), first.get()) << "the key window counts, not the first window";
 }
 
-TEST_F(AlertTest, NoTopPresenterMeansNoAlert)
+TEST_F(CameraManagerAlertTest, NoTopPresenterMeansNoAlert)
 {
     struct Case {
         const char* name;

@@ -37,7 +37,7 @@ constexpr auto limited = AuthorizationStatus::limited;
 
 }
 
-class PermissionCheckTest : public ServicesTest {
+class CameraManagerCheckTest : public ServicesTest {
 protected:
     // The capture screen calls the camera and microphone checks on its session queue.
     void run(const CheckCase& check, PrivacyService service, Check operation)
@@ -73,7 +73,7 @@ protected:
     std::shared_ptr<DispatchQueue> session = DispatchQueue::create("session queue");
 };
 
-TEST_F(PermissionCheckTest, CameraAnswersAtOnceAndAgainAfterThePrompt)
+TEST_F(CameraManagerCheckTest, CameraAnswersAtOnceAndAgainAfterThePrompt)
 {
     const CheckCase cases[] = {
         { "never asked, allowed in the prompt", notDetermined, Answer::scripted, authorized, { onCaller(false) }, { onCaller(false), onMain(true) }, std::nullopt },
@@ -86,7 +86,7 @@ TEST_F(PermissionCheckTest, CameraAnswersAtOnceAndAgainAfterThePrompt)
         run(check, PrivacyService::camera, &CameraManager::checkCameraAuthorization);
 }
 
-TEST_F(PermissionCheckTest, MicrophoneAlertsWhenRefusedAndAnswersOnTheMainQueueAfterAsking)
+TEST_F(CameraManagerCheckTest, MicrophoneAlertsWhenRefusedAndAnswersOnTheMainQueueAfterAsking)
 {
     const CheckCase cases[] = {
         { "never asked, allowed in the prompt", notDetermined, Answer::byControls, authorized, {}, { onMain(true) }, std::nullopt },
@@ -102,7 +102,7 @@ TEST_F(PermissionCheckTest, MicrophoneAlertsWhenRefusedAndAnswersOnTheMainQueueA
 
 // Called on the main queue, as when a photo is saved: the immediate alert is shown at once, and
 // a refusal is explained before the caller hears of it.
-TEST_F(PermissionCheckTest, PhotoLibraryAlertsBeforeRefusingAndNeverCompletesWhenAlreadyRefused)
+TEST_F(CameraManagerCheckTest, PhotoLibraryAlertsBeforeRefusingAndNeverCompletesWhenAlreadyRefused)
 {
     struct PhotoCase {
         const char* name;
