@@ -19,37 +19,12 @@ namespace {
 
 using kit::CaptureDevicePosition;
 using kit::testing::PictureRect;
-using kit::testing::ProbedFrame;
 using kit::testing::SyntheticCamera;
 using kit::testing::SyntheticPicture;
 
 // The PiP window: half the frame each way, the frame's own shape, so the PiP camera's picture is
 // scaled by a half and nothing of it is cropped.
 constexpr kit::Rect pipRect { { 0.45, 0.45 }, { 0.5, 0.5 } };
-
-// A region of a portrait movie frame turned back a quarter anticlockwise: the picture as the
-// camera's sensor saw it, so that its blocks can be read.
-ProbedFrame sensorView(const ProbedFrame& frame, PictureRect region)
-{
-    ProbedFrame out;
-    out.width = region.height & ~1;
-    out.height = region.width & ~1;
-    out.luma.resize(size_t(out.width) * size_t(out.height));
-    out.cb.resize(out.luma.size() / 4);
-    out.cr.resize(out.luma.size() / 4);
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x) {
-            auto sample = frame.at(region.x + region.width - 1 - y, region.y + x);
-            out.luma[size_t(y) * size_t(out.width) + size_t(x)] = uint8_t(sample.y);
-            if (x % 2 == 0 && y % 2 == 0) {
-                size_t chroma = size_t(y / 2) * size_t(out.width / 2) + size_t(x / 2);
-                out.cb[chroma] = uint8_t(sample.cb);
-                out.cr[chroma] = uint8_t(sample.cr);
-            }
-        }
-    }
-    return out;
-}
 
 class CaptureEndToEndTest : public kit::testing::KitTest {
 protected:
@@ -116,20 +91,21 @@ protected:
         EXPECT_EQ(picture.camera({ 20, 20, 400, 800 }), fullCamera);
         EXPECT_EQ(picture.camera({ 540, 900, 400, 800 }), pipCamera);
 
-        // Only the front camera is mirrored: turned back to the sensor's view, its picture is
-        // flipped along its height. The window covers some of the full-screen picture's blocks,
-        // so there the white marker block tells: top left as the sensor drew it, bottom left flipped.
-        SyntheticPicture fullSensor(sensorView(frame, { 0, 0, 1080, 1920 }));
+        // Only the front camera is mirrored. The window covers some of the full-screen picture's
+        // blocks, so there the white marker block tells: the sensor draws it near its top left,
+        // which a portrait turn puts at the top right, and a mirror back at the top left.
         int block = kit::SyntheticCameraSource::Layout::blockSize(1920);
-        double markerAtTop = fullSensor.meanLuma({ block, block, 2 * block, 2 * block });
-        double markerAtBottom = fullSensor.meanLuma({ block, 1080 - 3 * block, 2 * block, 2 * block });
-        bool fullMirrored = markerAtBottom > markerAtTop;
-        EXPECT_GT(std::max(markerAtTop, markerAtBottom), 200);
-        EXPECT_EQ(fullMirrored, fullCamera == SyntheticCamera::front);
-        auto inset = SyntheticPicture(sensorView(frame, window)).read();
+        double markerRight = picture.meanLuma({ 1080 - 3 * block, block, 2 * block, 2 * block });
+        double markerLeft = picture.meanLuma({ block, block, 2 * block, 2 * block });
+        EXPECT_GT(std::max(markerRight, markerLeft), 200);
+        EXPECT_EQ(markerLeft > markerRight, fullCamera == SyntheticCamera::front);
+        auto inset = picture.read(window);
         ASSERT_TRUE(inset);
-        EXPECT_EQ(inset->flippedVertically, pipCamera == SyntheticCamera::front);
-        EXPECT_FALSE(inset->flippedHorizontally);
+        // Turned a quarter clockwise for portrait, then flipped left to right for the front
+        // camera: a mirror image turned three quarters.
+        bool mirrored = pipCamera == SyntheticCamera::front;
+        EXPECT_EQ(inset->mirrored(), mirrored);
+        EXPECT_EQ(inset->quarterTurnsClockwise(), mirrored ? 3 : 1);
         EXPECT_EQ(inset->identity, pipCamera == SyntheticCamera::front ? kit::SyntheticCameraSource::frontIdentity : kit::SyntheticCameraSource::backIdentity);
 
         double tone = pip == CaptureDevicePosition::front ? kit::ToneAudioSource::frontPortFrequency : kit::ToneAudioSource::backPortFrequency;

@@ -4,7 +4,6 @@
 #include "Kit/Capture/CaptureDeviceInput.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
 #include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
-#include "Kit/Capture/FrameOrienter.hpp"
 #include "Kit/Capture/VideoDataOutput.hpp"
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PhoneControls.hpp"
@@ -111,14 +110,6 @@ protected:
     std::shared_ptr<capturetest::RecordingDelegate> delegate = std::make_shared<capturetest::RecordingDelegate>();
 };
 
-// The picture as the sensor saw it, for reading its blocks: a portrait frame turned back.
-kit::testing::SyntheticPicture unturned(kit::PixelBuffer& frame)
-{
-    kit::FrameOrienter orienter;
-    auto upright = orienter.apply(frame, { 3, false });
-    return kit::testing::SyntheticPicture(*upright);
-}
-
 }
 
 TEST_F(CaptureSessionTest, BothCamerasAndBothPortsStreamOnTheKitClock)
@@ -142,15 +133,17 @@ TEST_F(CaptureSessionTest, BothCamerasAndBothPortsStreamOnTheKitClock)
         EXPECT_NEAR((back[size_t(i)]->presentationTimeStamp() - back[0]->presentationTimeStamp()).seconds(), i / 30.0, 1e-6);
         EXPECT_EQ(front[size_t(i)]->presentationTimeStamp(), back[size_t(i)]->presentationTimeStamp());
     }
-    auto backReading = unturned(*back[7]->imageBuffer()).read();
-    auto frontReading = unturned(*front[7]->imageBuffer()).read();
+    auto backReading = kit::testing::SyntheticPicture(*back[7]->imageBuffer()).read();
+    auto frontReading = kit::testing::SyntheticPicture(*front[7]->imageBuffer()).read();
     ASSERT_TRUE(backReading && frontReading);
     EXPECT_EQ(backReading->counter, 7);
     EXPECT_EQ(backReading->identity, kit::SyntheticCameraSource::backIdentity);
-    EXPECT_FALSE(backReading->flippedHorizontally || backReading->flippedVertically);
+    EXPECT_EQ(backReading->quarterTurnsClockwise(), 1); // portrait
+    EXPECT_FALSE(backReading->mirrored());
     EXPECT_EQ(frontReading->identity, kit::SyntheticCameraSource::frontIdentity);
-    // Mirrored after the quarter turn: turned back, the picture is upside down along its height.
-    EXPECT_TRUE(frontReading->flippedVertically && !frontReading->flippedHorizontally) << frontReading->flippedVertically << frontReading->flippedHorizontally << " counter " << frontReading->counter;
+    // Turned a quarter clockwise, then flipped left to right: a mirror image turned three quarters.
+    EXPECT_TRUE(frontReading->mirrored());
+    EXPECT_EQ(frontReading->quarterTurnsClockwise(), 3);
     EXPECT_EQ(kit::testing::SyntheticPicture(*back[7]->imageBuffer()).camera(), SyntheticCamera::back);
     EXPECT_EQ(kit::testing::SyntheticPicture(*front[7]->imageBuffer()).camera(), SyntheticCamera::front);
 
