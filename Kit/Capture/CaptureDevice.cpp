@@ -135,7 +135,7 @@ CaptureDevice::CaptureDevice(const Description& description)
     , m_profileMaxZoomFactor(description.maxZoomFactor)
     , m_hasTorch(description.hasTorch)
     , m_sourceFactory(description.sourceFactory)
-    , m_systemPressureState(Phone::shared().systemPressure())
+    , m_systemPressureState(std::make_shared<Observable<SystemPressureState>>(Phone::shared().systemPressure()))
 {
     for (auto& format : description.formats)
         m_formats.emplace_back(format);
@@ -145,8 +145,8 @@ CaptureDevice::CaptureDevice(const Description& description)
         m_activeVideoMaxFrameDuration = m_activeFormat.minFrameDuration();
     }
     // The observer holds the observable, not the device, so the device can still go away.
-    m_pressureSubscription = Phone::shared().events().systemPressureChanged.subscribe([this](const SystemPressureState& state) {
-        m_systemPressureState.set(state);
+    m_pressureSubscription = Phone::shared().events().systemPressureChanged.subscribe([observable = m_systemPressureState](const SystemPressureState& state) {
+        observable->set(state);
     });
 }
 

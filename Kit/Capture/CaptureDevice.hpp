@@ -90,7 +90,7 @@ public:
     bool setActiveVideoMaxFrameDuration(MediaTime duration);
 
     // Key-value observable, updated when the phone's pressure changes.
-    Observable<SystemPressureState>& systemPressureState() { return m_systemPressureState; }
+    Observable<SystemPressureState>& systemPressureState() { return *m_systemPressureState; }
 
     // Made by defaultDevice(); public for make_shared.
     struct Description;
@@ -122,7 +122,8 @@ private:
     MediaTime m_activeVideoMinFrameDuration;
     MediaTime m_activeVideoMaxFrameDuration;
 
-    Observable<SystemPressureState> m_systemPressureState;
+    // Shared with the phone's observer, which may still be running on another thread as the device goes.
+    std::shared_ptr<Observable<SystemPressureState>> m_systemPressureState;
     std::shared_ptr<ObservationToken> m_pressureSubscription;
 };
 
