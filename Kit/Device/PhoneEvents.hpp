@@ -5,7 +5,7 @@
 #include "Kit/Device/DeviceOrientation.hpp"
 #include "Kit/Device/DiskSpace.hpp"
 #include "Kit/Device/InterruptionReason.hpp"
-#include "Kit/Device/ObserverList.hpp"
+#include "Kit/Foundation/ObserverList.hpp"
 #include "Kit/Device/RuntimeError.hpp"
 #include "Kit/Device/SystemPressureState.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kit/Device/AuthorizationStatus.hpp"
-#include "Kit/Device/ObserverList.hpp"
+#include "Kit/Foundation/ObserverList.hpp"
 #include "Kit/Device/PermissionPrompter.hpp"
 #include "Kit/Device/PrivacyService.hpp"
 

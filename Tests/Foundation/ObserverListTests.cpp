@@ -1,4 +1,4 @@
-#include "Kit/Device/ObserverList.hpp"
+#include "Kit/Foundation/ObserverList.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>

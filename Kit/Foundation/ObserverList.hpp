@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Kit/Foundation/Observable.hpp"
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -10,10 +8,18 @@
 
 namespace kit {
 
-// A typed list of observers of one kind of event, which is how the phone tells the libraries
-// above it (Kit UI, Kit Capture, Kit Photos) what happened without knowing them.
+// What subscribe() and Observable::observe() return: the observation lasts as long as this token.
+// Tokens of different kinds share this type, so an owner can keep them in one list.
+class ObservationToken {
+public:
+    virtual ~ObservationToken() = default;
+};
+
+// A typed list of observers of one kind of event: how the phone tells the libraries above it
+// (Kit UI, Kit Capture, Kit Photos) what happened without knowing them, and what an Observable
+// tells its observers.
 //
-// subscribe() returns a token; the subscription lasts as long as the token (Foundation's
+// subscribe() returns a token; the subscription lasts as long as the token (an
 // ObservationToken, so an owner keeps tokens of every kind in one list). notify() calls every
 // live observer synchronously on the notifying thread, in subscription order. Thread-safe:
 // observers may subscribe or drop their token from any thread, also from inside a notification.
