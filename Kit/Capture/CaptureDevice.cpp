@@ -9,19 +9,6 @@
 
 namespace kit {
 
-struct CaptureDevice::Description {
-    std::string uniqueID;
-    std::string localizedName;
-    CaptureDeviceType deviceType;
-    CaptureDevicePosition position;
-    MediaType mediaType;
-    std::vector<CameraFormatProfile> formats;
-    std::vector<MicrophoneProfile::Port> microphonePorts;
-    double maxZoomFactor { 1 };
-    bool hasTorch { false };
-    SourceFactory sourceFactory;
-};
-
 namespace {
 
 // The devices handed out, by unique ID, for the phone profile they were made from: a reset phone
@@ -122,22 +109,14 @@ void CaptureDevice::setVideoSourceFactory(SourceFactory factory)
 
 std::unique_ptr<VideoSource> CaptureDevice::makeVideoSource() const
 {
-    return m_mediaType == MediaType::video && m_sourceFactory ? m_sourceFactory(*this) : nullptr;
+    return m_description.mediaType == MediaType::video && m_description.sourceFactory ? m_description.sourceFactory(*this) : nullptr;
 }
 
-CaptureDevice::CaptureDevice(const Description& description)
-    : m_uniqueID(description.uniqueID)
-    , m_localizedName(description.localizedName)
-    , m_deviceType(description.deviceType)
-    , m_position(description.position)
-    , m_mediaType(description.mediaType)
-    , m_microphonePorts(description.microphonePorts)
-    , m_profileMaxZoomFactor(description.maxZoomFactor)
-    , m_hasTorch(description.hasTorch)
-    , m_sourceFactory(description.sourceFactory)
+CaptureDevice::CaptureDevice(Description description)
+    : m_description(std::move(description))
     , m_systemPressureState(std::make_shared<Observable<SystemPressureState>>(Phone::shared().systemPressure()))
 {
-    for (auto& format : description.formats)
+    for (auto& format : m_description.formats)
         m_formats.emplace_back(format);
     if (!m_formats.empty()) {
         m_activeFormat = m_formats.front();
@@ -154,14 +133,14 @@ CaptureDevice::~CaptureDevice() = default;
 
 bool CaptureDevice::isTakenByAnotherClient() const
 {
-    return m_mediaType == MediaType::video && !Phone::shared().isCameraAvailable(m_position);
+    return m_description.mediaType == MediaType::video && !Phone::shared().isCameraAvailable(m_description.position);
 }
 
 bool CaptureDevice::lockForConfiguration(CaptureError* error)
 {
     if (isTakenByAnotherClient()) {
         if (error)
-            *error = { CaptureError::deviceInUseByAnotherApplication, "Cannot lock " + m_localizedName + ": in use by another application" };
+            *error = { CaptureError::deviceInUseByAnotherApplication, "Cannot lock " + m_description.localizedName + ": in use by another application" };
         return false;
     }
     std::lock_guard lock(m_mutex);
@@ -214,7 +193,7 @@ double CaptureDevice::videoZoomFactor() const
 double CaptureDevice::maxAvailableVideoZoomFactor() const
 {
     std::lock_guard lock(m_mutex);
-    return std::min(m_profileMaxZoomFactor, m_activeFormat.videoMaxZoomFactor());
+    return std::min(m_description.maxZoomFactor, m_activeFormat.videoMaxZoomFactor());
 }
 
 bool CaptureDevice::setVideoZoomFactor(double factor)
@@ -233,7 +212,7 @@ bool CaptureDevice::setVideoZoomFactor(double factor)
 
 bool CaptureDevice::isTorchAvailable() const
 {
-    return m_hasTorch && !isTakenByAnotherClient();
+    return m_description.hasTorch && !isTakenByAnotherClient();
 }
 
 CaptureTorchMode CaptureDevice::torchMode() const
@@ -261,9 +240,9 @@ bool CaptureDevice::setTorchModeOnWithLevel(float level, CaptureError* error)
     std::lock_guard lock(m_mutex);
     if (!requireLock("setTorchModeOnWithLevel"))
         return false;
-    if (!m_hasTorch || !(level > 0 && level <= maxAvailableTorchLevel)) {
+    if (!m_description.hasTorch || !(level > 0 && level <= maxAvailableTorchLevel)) {
         if (error)
-            *error = { -11800, m_hasTorch ? "The torch level must be above 0 and at most 1" : "The device has no torch" };
+            *error = { -11800, m_description.hasTorch ? "The torch level must be above 0 and at most 1" : "The device has no torch" };
         return false;
     }
     m_torchMode = CaptureTorchMode::on;

@@ -50,14 +50,14 @@ public:
     static void setVideoSourceFactory(SourceFactory factory);
     std::unique_ptr<VideoSource> makeVideoSource() const;
 
-    const std::string& uniqueID() const { return m_uniqueID; }
-    const std::string& localizedName() const { return m_localizedName; }
-    CaptureDeviceType deviceType() const { return m_deviceType; }
-    CaptureDevicePosition position() const { return m_position; }
-    bool hasMediaType(MediaType mediaType) const { return mediaType == m_mediaType; }
-    MediaType mediaType() const { return m_mediaType; }
+    const std::string& uniqueID() const { return m_description.uniqueID; }
+    const std::string& localizedName() const { return m_description.localizedName; }
+    CaptureDeviceType deviceType() const { return m_description.deviceType; }
+    CaptureDevicePosition position() const { return m_description.position; }
+    bool hasMediaType(MediaType mediaType) const { return mediaType == m_description.mediaType; }
+    MediaType mediaType() const { return m_description.mediaType; }
     // The microphone's ports, one per direction it can listen in; empty for a camera.
-    const std::vector<MicrophoneProfile::Port>& microphonePorts() const { return m_microphonePorts; }
+    const std::vector<MicrophoneProfile::Port>& microphonePorts() const { return m_description.microphonePorts; }
 
     // Refused (with the reason) while another application holds the camera.
     bool lockForConfiguration(CaptureError* error = nullptr);
@@ -73,9 +73,9 @@ public:
     // What the device allows now: never above the active format's maximum.
     double maxAvailableVideoZoomFactor() const;
 
-    bool hasTorch() const { return m_hasTorch; }
+    bool hasTorch() const { return m_description.hasTorch; }
     bool isTorchAvailable() const;
-    bool isTorchModeSupported(CaptureTorchMode mode) const { return m_hasTorch || mode == CaptureTorchMode::off; }
+    bool isTorchModeSupported(CaptureTorchMode mode) const { return m_description.hasTorch || mode == CaptureTorchMode::off; }
     CaptureTorchMode torchMode() const;
     bool setTorchMode(CaptureTorchMode mode);
     // The torch on at `level` (0 < level <= 1).
@@ -92,25 +92,28 @@ public:
     // Key-value observable, updated when the phone's pressure changes.
     Observable<SystemPressureState>& systemPressureState() { return *m_systemPressureState; }
 
-    // Made by defaultDevice(); public for make_shared.
-    struct Description;
-    explicit CaptureDevice(const Description& description);
+    // What the phone's profile says of a device. Made by defaultDevice(); public for make_shared.
+    struct Description {
+        std::string uniqueID;
+        std::string localizedName;
+        CaptureDeviceType deviceType;
+        CaptureDevicePosition position;
+        MediaType mediaType;
+        std::vector<CameraFormatProfile> formats;
+        std::vector<MicrophoneProfile::Port> microphonePorts; // the microphone's
+        double maxZoomFactor { 1 };
+        bool hasTorch { false };
+        SourceFactory sourceFactory;
+    };
+    explicit CaptureDevice(Description description);
     ~CaptureDevice();
 
 private:
     bool requireLock(const char* setter) const; // caller holds m_mutex
     bool isTakenByAnotherClient() const;
 
-    std::string m_uniqueID;
-    std::string m_localizedName;
-    CaptureDeviceType m_deviceType;
-    CaptureDevicePosition m_position;
-    MediaType m_mediaType;
+    const Description m_description;
     std::vector<CaptureDeviceFormat> m_formats;
-    std::vector<MicrophoneProfile::Port> m_microphonePorts;
-    double m_profileMaxZoomFactor { 1 };
-    bool m_hasTorch { false };
-    SourceFactory m_sourceFactory;
 
     mutable std::mutex m_mutex;
     // Guarded by m_mutex.
