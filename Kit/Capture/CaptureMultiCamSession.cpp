@@ -265,15 +265,22 @@ void CaptureMultiCamSession::startRunning()
 
 void CaptureMultiCamSession::stopRunning()
 {
+    stop();
+}
+
+// False when it was not running.
+bool CaptureMultiCamSession::stop()
+{
     {
         std::lock_guard lock(m_mutex);
         if (!m_isRunning)
-            return;
+            return false;
         m_isRunning = false;
         m_interruption.reset();
         updateEngineLocked();
     }
     m_running.set(false);
+    return true;
 }
 
 bool CaptureMultiCamSession::isInterrupted() const
@@ -313,15 +320,8 @@ void CaptureMultiCamSession::interruptionEnded(InterruptionReason reason)
 
 void CaptureMultiCamSession::failed(int32_t code)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_isRunning)
-            return;
-        m_isRunning = false;
-        m_interruption.reset();
-        updateEngineLocked();
-    }
-    m_running.set(false);
+    if (!stop())
+        return;
     post(runtimeErrorNotification, this, { { errorKey, CaptureError { code, "The operation could not be completed (error " + std::to_string(code) + ")" } } });
 }
 

@@ -83,6 +83,7 @@ private:
     void interrupted(InterruptionReason reason);
     void interruptionEnded(InterruptionReason reason);
     void failed(int32_t code);
+    bool stop();
     void cameraAvailabilityChanged(int position, bool available);
     bool canAddConnectionLocked(const CaptureConnection& connection) const;
     void connectImplicitly(const std::shared_ptr<CaptureInput>* input, const std::shared_ptr<CaptureOutput>* output);
