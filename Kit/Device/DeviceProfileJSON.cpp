@@ -175,6 +175,8 @@ MicrophoneProfile readMicrophone(FieldReader& reader, const Json& json, const st
             MicrophoneProfile::Port port;
             port.position = reader.position((*ports)[i], portAt);
             port.name = reader.text((*ports)[i], portAt, "name");
+            if ((*ports)[i].is_object() && (*ports)[i].contains("encoderBitRate"))
+                port.encoderBitRate = reader.integer((*ports)[i], portAt, "encoderBitRate", 8000, 320000);
             microphone.ports.push_back(std::move(port));
         }
     }
@@ -265,7 +267,7 @@ std::string DeviceProfile::toJSON() const
     if (microphone) {
         Json ports = Json::array();
         for (auto& port : microphone->ports)
-            ports.push_back({ { "position", positionJSON(port.position) }, { "name", port.name } });
+            ports.push_back({ { "position", positionJSON(port.position) }, { "name", port.name }, { "encoderBitRate", port.encoderBitRate } });
         json["microphone"] = { { "deviceType", microphone->deviceType }, { "uniqueID", microphone->uniqueID },
             { "localizedName", microphone->localizedName }, { "ports", ports } };
     }

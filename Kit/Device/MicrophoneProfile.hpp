@@ -13,6 +13,9 @@ struct MicrophoneProfile {
     struct Port {
         CameraPosition position { CameraPosition::unspecified };
         std::string name;
+        // The AAC bit rate the system recommends for this port's sound, bits per second: ports
+        // of different hardware may differ ("encoderBitRate" in the profile, 64000 if absent).
+        int encoderBitRate { 64000 };
 
         friend bool operator==(const Port&, const Port&) = default;
     };

@@ -2,7 +2,7 @@
 
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
-#include "Kit/UI/Scene.hpp"
+#include "Kit/UI/WindowScene.hpp"
 #include "Kit/UI/Window.hpp"
 
 #include <algorithm>
@@ -25,12 +25,12 @@ void Application::reset()
     m_windows.clear();
     m_keyWindow.reset();
     m_state = State::active;
-    m_scenes = { std::make_shared<Scene>("default", Scene::ActivationState::foregroundActive) };
+    m_scenes = { std::make_shared<WindowScene>("default", Scene::ActivationState::foregroundActive) };
     m_urlHandler = {};
     m_idleTimerDisabled = false;
+    std::lock_guard lock(m_backgroundTaskMutex);
     m_backgroundTasks.clear();
     m_nextBackgroundTask = 1;
-    m_reviewRequests = 0;
 }
 
 std::vector<std::shared_ptr<Window>> Application::windows() const
@@ -76,6 +76,7 @@ void Application::openURL(const URL& url, OpenURLOptions options, std::function<
 
 Application::BackgroundTaskIdentifier Application::beginBackgroundTask(std::string name, std::function<void()> expirationHandler)
 {
+    std::lock_guard lock(m_backgroundTaskMutex);
     BackgroundTaskIdentifier identifier = m_nextBackgroundTask++;
     m_backgroundTasks.push_back({ identifier, std::move(name), std::move(expirationHandler) });
     return identifier;
@@ -83,18 +84,26 @@ Application::BackgroundTaskIdentifier Application::beginBackgroundTask(std::stri
 
 void Application::endBackgroundTask(BackgroundTaskIdentifier identifier)
 {
+    std::unique_lock lock(m_backgroundTaskMutex);
     auto found = std::find_if(m_backgroundTasks.begin(), m_backgroundTasks.end(), [&](auto& task) { return task.identifier == identifier; });
     if (found == m_backgroundTasks.end()) {
+        lock.unlock();
         Console::print("Can't end BackgroundTask: no background task exists with identifier " + std::to_string(identifier) + ", or it may have already been ended.");
         return;
     }
     m_backgroundTasks.erase(found);
 }
 
+std::vector<Application::BackgroundTask> Application::backgroundTasks() const
+{
+    std::lock_guard lock(m_backgroundTaskMutex);
+    return m_backgroundTasks;
+}
+
 void Application::expireBackgroundTasks()
 {
     // A handler usually ends its task, which changes the list: work on a copy.
-    auto tasks = m_backgroundTasks;
+    auto tasks = backgroundTasks();
     for (auto& task : tasks) {
         if (task.expirationHandler)
             task.expirationHandler();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,13 +70,9 @@ public:
     BackgroundTaskIdentifier beginBackgroundTask(std::string name, std::function<void()> expirationHandler = {});
     // An unknown or ended identifier is refused with a console line.
     void endBackgroundTask(BackgroundTaskIdentifier identifier);
-    const std::vector<BackgroundTask>& backgroundTasks() const { return m_backgroundTasks; }
+    std::vector<BackgroundTask> backgroundTasks() const;
     // The host ran out of background time: runs each task's expiration handler.
     void expireBackgroundTasks();
-
-    // The store's review prompt; Kit counts the requests.
-    void requestReview() { ++m_reviewRequests; }
-    int reviewRequestCount() const { return m_reviewRequests; }
 
     // Back to a freshly launched application, for tests.
     void reset();
@@ -89,9 +86,10 @@ private:
     std::vector<std::shared_ptr<Scene>> m_scenes;
     URLHandler m_urlHandler;
     bool m_idleTimerDisabled { false };
+    mutable std::mutex m_backgroundTaskMutex;
+    // Guarded by m_backgroundTaskMutex: begun and ended from any thread, listed by the host.
     std::vector<BackgroundTask> m_backgroundTasks;
     BackgroundTaskIdentifier m_nextBackgroundTask { 1 };
-    int m_reviewRequests { 0 };
 };
 
 }

@@ -12,12 +12,12 @@ Device& Device::current()
 
 Device::Orientation Device::orientation() const
 {
-    return isGeneratingDeviceOrientationNotifications() ? m_orientation : Orientation::unknown;
+    return isGeneratingDeviceOrientationNotifications() ? m_orientation.load() : Orientation::unknown;
 }
 
 void Device::setOrientation(Orientation orientation)
 {
-    if (orientation == m_orientation)
+    if (orientation == m_orientation.load())
         return;
     m_orientation = orientation;
     if (isGeneratingDeviceOrientationNotifications())
@@ -26,7 +26,7 @@ void Device::setOrientation(Orientation orientation)
 
 void Device::endGeneratingDeviceOrientationNotifications()
 {
-    if (m_generators > 0)
+    if (m_generators.load() > 0)
         --m_generators;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace kit {
@@ -9,7 +10,8 @@ namespace kit {
 // nest. The host (or a test) reports a new orientation with setOrientation(), which posts
 // orientationDidChangeNotification ("DeviceOrientationDidChange") on the default center with the
 // device as object, while notifications are being generated and the value changed.
-// Thread-bound to the main thread.
+// Thread-bound to the main thread, except that any thread may read the orientation (a recording
+// reads it on its data queue to turn the movie).
 class Device {
 public:
     enum class Orientation { unknown, portrait, portraitUpsideDown, landscapeLeft, landscapeRight, faceUp, faceDown };
@@ -22,7 +24,7 @@ public:
     void beginGeneratingDeviceOrientationNotifications() { ++m_generators; }
     // An unbalanced end is ignored.
     void endGeneratingDeviceOrientationNotifications();
-    bool isGeneratingDeviceOrientationNotifications() const { return m_generators > 0; }
+    bool isGeneratingDeviceOrientationNotifications() const { return m_generators.load() > 0; }
 
     bool isMultitaskingSupported() const { return true; }
     std::string name() const { return "Kit Phone"; }
@@ -33,8 +35,9 @@ public:
 private:
     Device() = default;
 
-    Orientation m_orientation { Orientation::portrait };
-    int m_generators { 0 };
+    // Written on the main thread, read on any: atomics.
+    std::atomic<Orientation> m_orientation { Orientation::portrait };
+    std::atomic<int> m_generators { 0 };
 };
 
 }

@@ -16,6 +16,7 @@ public:
         , m_state(state)
     {
     }
+    virtual ~Scene() = default;
 
     const std::string& identifier() const { return m_identifier; }
     ActivationState activationState() const { return m_state; }

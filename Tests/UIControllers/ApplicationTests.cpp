@@ -1,7 +1,12 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
 #include "Kit/Foundation/NotificationCenter.hpp"
-#include "Kit/UI/Scene.hpp"
+#include "Kit/Foundation/FileManager.hpp"
+#include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/UI/StoreReviewController.hpp"
+#include "Kit/UI/WindowScene.hpp"
+
+#include <chrono>
 
 using namespace kit;
 using namespace kit::testing;
@@ -57,15 +62,13 @@ TEST_F(ApplicationTest, BackgroundTasksAreListedUntilEnded)
     EXPECT_EQ(consoleLines(), (std::vector<std::string> { "Can't end BackgroundTask: no background task exists with identifier 1, or it may have already been ended." }));
 }
 
-TEST_F(ApplicationTest, ScenesWindowsReviewsAndTheIdleTimerAreRecorded)
+TEST_F(ApplicationTest, ScenesWindowsAndTheIdleTimerAreRecorded)
 {
     auto& application = Application::shared();
     ASSERT_EQ(application.connectedScenes().size(), 1u);
     EXPECT_EQ(application.connectedScenes()[0]->activationState(), Scene::ActivationState::foregroundActive);
     application.setIdleTimerDisabled(true);
     EXPECT_TRUE(application.isIdleTimerDisabled());
-    application.requestReview();
-    EXPECT_EQ(application.reviewRequestCount(), 1);
 
     auto first = show(std::make_shared<ViewController>());
     auto second = show(std::make_shared<ViewController>());
@@ -113,4 +116,30 @@ TEST_F(ApplicationTest, DeviceOrientationIsReportedOnlyWhileGenerating)
     device.endGeneratingDeviceOrientationNotifications();
     device.beginGeneratingDeviceOrientationNotifications();
     EXPECT_TRUE(device.isGeneratingDeviceOrientationNotifications()) << "an unbalanced end is ignored";
+}
+
+TEST_F(ApplicationTest, TheReviewPromptShowsAtMostThreeTimesAYearAndOnlyInAWindowScene)
+{
+    int prompts = 0;
+    StoreReviewController::setPromptHandler([&] { ++prompts; });
+    StoreReviewController::requestReviewInScene(std::make_shared<Scene>("audio", Scene::ActivationState::foregroundActive));
+    EXPECT_EQ(prompts, 0);
+
+    auto scene = Application::shared().connectedScenes().at(0);
+    for (int request = 0; request < 5; ++request)
+        StoreReviewController::requestReviewInScene(scene);
+    EXPECT_EQ(prompts, 3);
+    EXPECT_EQ(StoreReviewController::recentPromptDates().size(), 3u);
+
+    // Prompts older than a year no longer count, also after a new launch reads the file again.
+    double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    double day = 24 * 3600;
+    auto promptLog = Sandbox::directory("Library") / "StoreReview.json";
+    ASSERT_TRUE(FileManager::writeAtomically(promptLog, "{\"prompts\": [" + std::to_string(now - 400 * day) + ", " + std::to_string(now - 366 * day) + ", " + std::to_string(now - 10 * day) + "]}"));
+    StoreReviewController::requestReviewInScene(scene);
+    StoreReviewController::requestReviewInScene(scene);
+    StoreReviewController::requestReviewInScene(scene);
+    EXPECT_EQ(prompts, 5);
+    EXPECT_EQ(StoreReviewController::recentPromptDates().size(), 3u);
+    StoreReviewController::setPromptHandler({});
 }
