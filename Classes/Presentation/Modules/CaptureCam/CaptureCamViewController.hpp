@@ -8,6 +8,8 @@
 #include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Kit/Capture/AudioDataOutput.hpp"
 #include "Kit/Capture/CaptureDevicePosition.hpp"
+#include "Kit/Capture/CaptureVideoOrientation.hpp"
+#include "Kit/Device/SystemPressureState.hpp"
 #include "Kit/Capture/VideoDataOutput.hpp"
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Foundation/Observable.hpp"
@@ -16,12 +18,16 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CameraManager;
 class MovieRecorder;
 class PreviewView;
 
 namespace kit {
+class Button;
+class CaptureConnection;
 class CaptureDeviceInput;
 class CaptureInputPort;
 class CaptureMultiCamSession;
@@ -29,8 +35,13 @@ class CaptureVideoPreviewLayer;
 class DispatchQueue;
 class FormatDescription;
 class Image;
+class ImageView;
+class Label;
+struct Notification;
 class PixelBuffer;
 class SampleBuffer;
+class Timer;
+class URL;
 }
 
 // The capture screen's controller. It owns the capture pipeline: the four data outputs whose
@@ -69,6 +80,43 @@ public:
 
     // Stores a still photo; on the main thread.
     virtual void savePhoto(const std::shared_ptr<const kit::Image>& image);
+
+    // Recording control. recordTapped on the main thread; the toggle and the settings on the data
+    // output queue; the save on the photo library's thread.
+    void recordTapped(kit::Button& sender);
+    void toggleRecording();
+    std::optional<kit::OutputSettings> makeAudioSettings() const;
+    std::optional<kit::OutputSettings> makeVideoSettings() const;
+    std::optional<kit::AffineTransform> makeVideoTransform() const;
+    static kit::AffineTransform orientationTransform(const kit::CaptureConnection& connection, kit::CaptureVideoOrientation target);
+    static double rotationAngle(kit::CaptureVideoOrientation orientation, kit::CaptureDevicePosition position);
+    // Moves the movie into the photo library. Each recording has its background task, which the
+    // save ends when it is done with the file, whatever became of it. The background reaction
+    // holds the controller strongly (`holdController`); other callers let it go.
+    static void saveMovie(const kit::URL& url, std::weak_ptr<CaptureCamViewController> controller, kit::Application::BackgroundTaskIdentifier backgroundTask, bool holdController = false);
+    static void removeMovieFile(const kit::URL& url, kit::Application::BackgroundTaskIdentifier backgroundTask);
+    void showPhotoLibraryDeniedAlert();
+
+    // Start-up and the session's faults and lifecycle.
+    void setupCamera();
+    void onCameraAccess(bool granted);
+    void startSession();
+    void registerObservers();
+    void checkPermissions();
+    void handleSystemPressure(const kit::SystemPressureState& state);
+    void didEnterBackgroundWithNotification(const kit::Notification& note);
+    void willEnterForgroundWithNotification(const kit::Notification& note);
+    void sessionRuntimeErrorWithNotification(const kit::Notification& note);
+    void sessionWasInterruptedWithNotification(const kit::Notification& note);
+    void sessionInterruptionEndedWithNotification(const kit::Notification& note);
+    static std::string interruptionReasonDescription(int reason);
+
+    // The recording timer, on the main thread.
+    void startTimer();
+    void stopTimer();
+    void timerTick();
+    int timeMin() const { return m_timeMin; }
+    int timeSec() const { return m_timeSec; }
 
     // Cross-thread fields.
     kit::CaptureDevicePosition pipDevicePosition() const { return m_pipDevicePosition.load(); }
@@ -114,8 +162,20 @@ public:
     // Outlets.
     std::weak_ptr<PreviewView> backCameraVideoPreviewView;
     std::weak_ptr<PreviewView> frontCameraVideoPreviewView;
+    std::weak_ptr<kit::Button> recordButton;
+    std::weak_ptr<kit::ImageView> lastImageView;
+    std::weak_ptr<kit::Label> timeBottomLabel;
+    std::weak_ptr<kit::Label> timeLeftLabel;
+    std::weak_ptr<kit::Label> timeRightLabel;
 
 private:
+    std::weak_ptr<CaptureCamViewController> weakSelf();
+    void startRecording();
+    void finishRecordingAfterInterruption();
+    void finishAndSave(const std::shared_ptr<MovieRecorder>& recorder, bool holdController);
+    void updateRecordButton();
+    void observeBackCameraPressure();
+
     struct CameraAttachment;
 
     void grabRequestedFrames(const std::shared_ptr<kit::SampleBuffer>& composedSampleBuffer);
@@ -141,9 +201,20 @@ private:
     std::atomic<bool> m_wantVideoFrame { false };
     // Written on the main thread when the device turns, read by the snapshot on the data output queue.
     std::atomic<DeviceOrientation> m_deviceOrientation { DeviceOrientation::portrait };
-    // Written on the data output queue when a recording starts, read on the writer's thread when
-    // its file is saved: an atomic integer.
+    // The background task of the recording under way: written on the data output queue when a
+    // recording starts, taken (exchanged for the invalid one) by whichever thread finishes that
+    // recording, which hands it to the save of that movie: an atomic integer.
     std::atomic<kit::Application::BackgroundTaskIdentifier> m_backgroundRecordingID { kit::Application::invalidBackgroundTaskIdentifier };
+
+    // Lives as long as the screen; registerObservers only adds to it. Each run of registerObservers
+    // happens on the queue that continues the access check, one at a time.
+    std::vector<std::shared_ptr<void>> m_keyValueObservations;
+
+    // Main thread only.
+    int m_timeMin { 0 };
+    int m_timeSec { 0 };
+    std::weak_ptr<kit::Timer> m_timer;
+    std::weak_ptr<kit::Label> m_tempTimeLabel;
 
     // Data output queue only.
     std::shared_ptr<kit::SampleBuffer> m_currentPiPSampleBuffer;

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "Classes/Capture/MovieRecorder.hpp"
+#include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
+#include "Kit/Capture/CaptureMultiCamSession.hpp"
+#include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PhoneControls.hpp"
+#include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Foundation/FileManager.hpp"
+#include "Kit/Foundation/RunLoop.hpp"
+#include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Photos/PhotoLibrary.hpp"
+#include "Kit/UI/Application.hpp"
+#include "Kit/UI/Button.hpp"
+#include "Kit/UI/Device.hpp"
+#include "Kit/UI/ImageView.hpp"
+#include "Kit/Foundation/Bundle.hpp"
+#include "Kit/Imaging/Bitmap.hpp"
+#include "Kit/Imaging/Image.hpp"
+#include "Kit/UI/ImageAssets.hpp"
+#include "Kit/UI/Label.hpp"
+#include "Kit/UI/PhoneConnection.hpp"
+#include "Kit/UI/UserInput.hpp"
+#include "Kit/UI/Window.hpp"
+#include "Resources/Shaders/ShaderLibrary.hpp"
+#include "Tests/Support/KitTest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace kit::testing {
+
+// The capture screen as the user has it: the controller at the root of the key window with its
+// record button, thumbnail view and time labels, started through setupCamera on the default phone
+// with every permission granted (a test changes them before start() when it needs to).
+class CaptureScreenTest : public KitTest {
+protected:
+    CaptureScreenTest()
+    {
+        ShaderLibrary::registerKernels();
+        Application::shared().reset();
+        Device::current().reset();
+        for (auto service : { PrivacyService::camera, PrivacyService::microphone, PrivacyService::photoLibrary })
+            Phone::shared().controls().setPermission(service, AuthorizationStatus::authorized);
+
+        controller = std::make_shared<CaptureCamViewController>();
+        auto root = controller->view();
+        root->setFrame(Rect::make(0, 0, 390, 844));
+        backView = std::make_shared<PreviewView>();
+        frontView = std::make_shared<PreviewView>();
+        recordButton = std::make_shared<Button>(Button::Type::custom, Rect::make(160, 740, 70, 70));
+        lastImageView = std::make_shared<ImageView>(Rect::make(30, 750, 50, 50));
+        for (auto& label : { &timeBottomLabel, &timeLeftLabel, &timeRightLabel }) {
+            *label = std::make_shared<Label>();
+            (*label)->setHidden(true);
+            root->addSubview(*label);
+        }
+        root->addSubview(recordButton);
+        root->addSubview(lastImageView);
+        controller->backCameraVideoPreviewView = backView;
+        controller->frontCameraVideoPreviewView = frontView;
+        controller->recordButton = recordButton;
+        controller->lastImageView = lastImageView;
+        controller->timeBottomLabel = timeBottomLabel;
+        controller->timeLeftLabel = timeLeftLabel;
+        controller->timeRightLabel = timeRightLabel;
+        recordButton->addTarget(std::weak_ptr(controller), &CaptureCamViewController::recordTapped, ControlEvent::touchUpInside, "recordTapped:");
+        window = std::make_shared<Window>();
+        window->setRootViewController(controller);
+        window->makeKeyAndVisible();
+        phoneConnection = PhoneConnection::connect();
+    }
+
+    ~CaptureScreenTest() override
+    {
+        if (controller)
+            waitForQueue(*controller->sessionQueue());
+    }
+
+    // setupCamera, then the access check's continuation on the session queue: configured and running.
+    void start()
+    {
+        controller->setupCamera();
+        ASSERT_TRUE(waitForQueue(*controller->sessionQueue()));
+        ASSERT_TRUE(waitForQueue(*controller->dataOutputQueue()));
+        controller->setNormalizedPipFrame({ { 0.55, 0.06 }, { 0.4, 0.3 } });
+    }
+
+    UserInput::Outcome tapRecord()
+    {
+        auto outcome = UserInput::tap(recordButton);
+        waitForQueue(*controller->dataOutputQueue());
+        return outcome;
+    }
+
+    // Camera frames of `seconds` on the manual clock, each through routing and into the recorder
+    // before the next.
+    void runSeconds(double seconds)
+    {
+        for (int step = 0; step < int(std::lround(seconds * 30)); ++step) {
+            advanceSeconds(1.0 / 30);
+            ASSERT_TRUE(controller->session()->waitUntilIdle());
+            ASSERT_TRUE(waitForQueue(*controller->dataOutputQueue()));
+            if (auto recorder = controller->movieRecorder()) {
+                ASSERT_TRUE(recorder->waitUntilWritten(std::chrono::seconds(60)));
+            }
+        }
+    }
+
+    // Waits, in real time and within a deadline, for work that other threads finish: the writer's
+    // completion, the privacy and photo-library queues. The main run loop keeps running meanwhile.
+    bool eventually(const std::function<bool()>& condition, std::chrono::seconds timeout = std::chrono::seconds(60))
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            runUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        runUntilIdle();
+        return true;
+    }
+
+    bool backgroundTasksEnded()
+    {
+        return eventually([] { return Application::shared().backgroundTasks().empty(); });
+    }
+
+    // Which of the two record images the button shows for the normal state.
+    std::string recordButtonImage() const
+    {
+        auto shown = recordButton->image(ControlState::normal);
+        for (auto* name : { "startRecord", "stopRecord" }) {
+            auto image = ImageAssets::named(name, Bundle::main());
+            if (shown && image && shown->bitmap()->dataSize() == image->bitmap()->dataSize()
+                && std::memcmp(shown->bitmap()->data(), image->bitmap()->data(), image->bitmap()->dataSize()) == 0)
+                return name;
+        }
+        return shown ? "another image" : "no image";
+    }
+
+    // Runs on the data output queue and waits for it.
+    template<typename Result>
+    Result onDataOutputQueue(const std::function<Result()>& work)
+    {
+        Result result {};
+        controller->dataOutputQueue()->sync([&] { result = work(); });
+        return result;
+    }
+
+    static std::vector<std::filesystem::path> moviesInTemporaryFolder()
+    {
+        std::vector<std::filesystem::path> movies;
+        for (auto& path : FileManager::contentsOfDirectory(Sandbox::temporaryDirectory()).value_or(std::vector<std::filesystem::path> {})) {
+            if (path.extension() == ".MOV")
+                movies.push_back(path);
+        }
+        return movies;
+    }
+
+    std::shared_ptr<CaptureCamViewController> controller;
+    std::shared_ptr<PreviewView> backView, frontView;
+    std::shared_ptr<Button> recordButton;
+    std::shared_ptr<ImageView> lastImageView;
+    std::shared_ptr<Label> timeBottomLabel, timeLeftLabel, timeRightLabel;
+    std::shared_ptr<Window> window;
+    std::unique_ptr<PhoneConnection> phoneConnection;
+};
+
+}
