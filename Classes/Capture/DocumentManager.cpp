@@ -9,6 +9,7 @@
 #include "Kit/Imaging/ImageCoder.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -24,18 +25,18 @@ std::filesystem::path DocumentManager::thumbnailPath()
     return kit::Sandbox::documentsDirectory() / "test.png";
 }
 
+// The old file is replaced, never removed first: until the rename the old thumbnail stays whole, and
+// a failed store keeps it.
 void DocumentManager::saveThumbnail(const std::shared_ptr<const kit::Image>& image)
 {
-    auto path = thumbnailPath();
-    kit::FileManager::removeItem(path); // normally fails: there is no old file
     auto data = image ? kit::ImageCoder::encodeJPEG(*image, thumbnailQuality) : std::nullopt;
     if (!data)
         return;
-    // An old thumbnail that could not be removed stays as it is.
-    if (kit::FileManager::fileExists(path))
-        return;
+    // Taken by every store, from the data output queue or the main thread; guards the file.
+    static std::mutex storing;
+    std::lock_guard lock(storing);
     std::string error;
-    if (kit::FileManager::writeAtomically(path, *data, &error))
+    if (kit::FileManager::writeAtomically(thumbnailPath(), *data, &error))
         kit::Console::print("file saved");
     else
         kit::Console::print("error saving file: " + error);
@@ -46,7 +47,7 @@ std::shared_ptr<const kit::Image> DocumentManager::loadThumbnail()
     auto path = thumbnailPath();
     std::shared_ptr<const kit::Image> image;
     if (kit::FileManager::fileExists(path))
-        image = kit::ImageCoder::readFile(path);
+        image = kit::ImageCoder::readFile(path, maximumDecodedSide);
     return squareCrop(image ? image : placeholder());
 }
 

@@ -12,7 +12,7 @@ namespace kit {
 
 namespace {
 
-std::shared_ptr<const Image> decodeWithScale(std::span<const uint8_t> bytes, double scale, std::string name = {})
+std::shared_ptr<const Image> decodeWithScale(std::span<const uint8_t> bytes, double scale, std::string name = {}, int maximumShortSide = 0)
 {
     auto format = ImageCoder::formatOf(bytes);
     if (!format) {
@@ -27,7 +27,7 @@ std::shared_ptr<const Image> decodeWithScale(std::span<const uint8_t> bytes, dou
         }
         return Image::create(std::move(decoded.bitmap), scale, ImageOrientation::up, std::move(name));
     }
-    auto decoded = JPEGCodec::decode(bytes);
+    auto decoded = JPEGCodec::decode(bytes, maximumShortSide);
     if (!decoded.bitmap) {
         Console::print("Could not decode JPEG image: " + decoded.error);
         return nullptr;
@@ -40,7 +40,7 @@ std::span<const uint8_t> bytesOf(const std::string& contents)
     return { reinterpret_cast<const uint8_t*>(contents.data()), contents.size() };
 }
 
-std::shared_ptr<const Image> readWithScale(const std::filesystem::path& path, double scale, std::string name)
+std::shared_ptr<const Image> readWithScale(const std::filesystem::path& path, double scale, std::string name, int maximumShortSide = 0)
 {
     auto size = FileManager::fileSize(path);
     if (size && *size > ImageCoder::maximumFileBytes) {
@@ -53,7 +53,7 @@ std::shared_ptr<const Image> readWithScale(const std::filesystem::path& path, do
         Console::print("Could not read image file: " + error);
         return nullptr;
     }
-    return decodeWithScale(bytesOf(*contents), scale, std::move(name));
+    return decodeWithScale(bytesOf(*contents), scale, std::move(name), maximumShortSide);
 }
 
 }
@@ -93,6 +93,11 @@ std::shared_ptr<const Image> ImageCoder::decodeJPEG(std::span<const uint8_t> byt
 std::shared_ptr<const Image> ImageCoder::readFile(const std::filesystem::path& path)
 {
     return readWithScale(path, ImageAssetLocator::scaleOfFileName(path), {});
+}
+
+std::shared_ptr<const Image> ImageCoder::readFile(const std::filesystem::path& path, int maximumShortSide)
+{
+    return readWithScale(path, ImageAssetLocator::scaleOfFileName(path), {}, maximumShortSide);
 }
 
 std::shared_ptr<const Image> ImageCoder::imageNamed(const std::filesystem::path& folder, std::string_view name, double displayScale)

@@ -45,6 +45,10 @@ public:
 
     // A PNG or JPEG file; its name gives the scale ("name@2x.png" is at scale 2).
     static std::shared_ptr<const Image> readFile(const std::filesystem::path& path);
+    // For a small view: a JPEG is decoded scaled down (by libjpeg, n/8) to the least size whose
+    // short side is at least `maximumShortSide` pixels, so a file declaring a huge size costs no
+    // more memory than the view needs. A PNG is decoded whole (its size is bounded by Bitmap).
+    static std::shared_ptr<const Image> readFile(const std::filesystem::path& path, int maximumShortSide);
 
     // The image called `name` in `folder`, from the best file for the display scale (see
     // ImageAssetLocator), carrying the name. Nothing, and no console line, when there is no such

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <thread>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -21,6 +25,32 @@ std::shared_ptr<const kit::Image> halves(int width, int height, double scale = 1
         for (int x = 0; x < width; ++x)
             bitmap->setPixel(x, y, y < height / 2 ? kit::Bitmap::Pixel { 0, 0, 255, 255 } : kit::Bitmap::Pixel { 255, 0, 0, 255 });
     return kit::Image::create(bitmap, scale, orientation);
+}
+
+// A plain grey JPEG of the given size, written a row at a time so that the test never holds the
+// picture: what a thumbnail file declaring a huge size would be.
+void writeLargeJPEG(const std::filesystem::path& path, int width, int height)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    jpeg_compress_struct info {};
+    jpeg_error_mgr error {};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3, 128);
+    JSAMPROW rows[] = { row.data() };
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
 }
 
 class DocumentManagerTest : public kit::testing::KitTest {
@@ -93,4 +123,45 @@ TEST_F(DocumentManagerTest, AFailedStoreSaysWhyAndLoadsFallBackToThePlaceholder)
     auto loaded = manager.loadThumbnail();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->pixelSize().width, loaded->pixelSize().height);
+}
+
+TEST_F(DocumentManagerTest, ConcurrentStoresLeaveOneWholeThumbnailAndLoadsNeverMissIt)
+{
+    // The data output queue stores a recording's first frame while the main thread stores a photo.
+    manager.saveThumbnail(halves(64, 128));
+    auto store = [this](int width, int height) {
+        for (int i = 0; i < 10; ++i)
+            manager.saveThumbnail(halves(width, height));
+    };
+    std::thread recording(store, 64, 128), photo(store, 30, 10);
+    // Meanwhile the screen loads: it finds the old thumbnail or the new one, never a gap.
+    for (int i = 0; i < 20; ++i) {
+        auto side = manager.loadThumbnail()->pixelSize().width;
+        EXPECT_TRUE(side == 64 || side == 10) << "loaded a " << side << " pixel square";
+    }
+    recording.join();
+    photo.join();
+    EXPECT_EQ(consoleLines(), std::vector<std::string>(21, "file saved"));
+    auto image = kit::ImageCoder::readFile(DocumentManager::thumbnailPath());
+    ASSERT_NE(image, nullptr);
+    auto size = image->pixelSize();
+    EXPECT_TRUE(size == (kit::Size { 64, 128 }) || size == (kit::Size { 30, 10 }));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(kit::Sandbox::documentsDirectory()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(DocumentManagerTest, AThumbnailFileDeclaringAHugePictureIsDecodedNoLargerThanShown)
+{
+    // 8192 x 8192 would take 256 MB decoded and as much again cropped; scaled by an eighth while
+    // decoding it takes 4 MB.
+    writeLargeJPEG(DocumentManager::thumbnailPath(), 8192, 8192);
+    auto loaded = manager.loadThumbnail();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->pixelSize(), (kit::Size { 1024, 1024 }));
+    auto pixel = loaded->bitmap()->pixel(512, 512);
+    EXPECT_NEAR(pixel.g, 128, 2);
+
+    // A picture that is already small enough keeps its size.
+    manager.saveThumbnail(halves(600, 2000));
+    EXPECT_EQ(manager.loadThumbnail()->pixelSize(), (kit::Size { 600, 600 }));
 }

@@ -2,6 +2,7 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Imaging/ImageCoder.hpp"
+#include "Kit/Imaging/JPEGCodec.hpp"
 #include "Kit/Imaging/PixelAlpha.hpp"
 #include "Tests/Imaging/TestBitmaps.hpp"
 #include "Tests/Support/KitTest.hpp"
@@ -17,6 +18,8 @@ using kit::FileManager;
 using kit::Image;
 using kit::ImageCoder;
 using kit::ImageOrientation;
+using kit::JPEGCodec;
+using kit::testing::gradientBitmap;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -172,6 +175,41 @@ TEST_F(ImageCoderTest, JPEGCarriesEachOrientationAsItsEXIFNumber)
 }
 
 // The thumbnail is JPEG data in a file named .png: the content decides, the file is replaced whole.
+TEST_F(ImageCoderTest, JPEGDecodesScaledDownToTheLeastSizeThatKeepsTheShortSide)
+{
+    // libjpeg scales by n/8: the smallest n whose short side is still at least the bound.
+    struct Case {
+        const char* name;
+        int width, height, maximumShortSide;
+        int decodedWidth, decodedHeight;
+    } cases[] = {
+        { "no bound", 400, 200, 0, 400, 200 },
+        { "smaller than the bound", 30, 20, 50, 30, 20 },
+        { "a quarter exactly", 400, 200, 50, 100, 50 },
+        { "just above a quarter", 400, 200, 51, 150, 75 },
+        { "an eighth at most", 800, 1600, 10, 100, 200 },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = ImageCoder::encodeJPEG(*Image::create(gradientBitmap(c.width, c.height), 1, ImageOrientation::left), 1);
+        ASSERT_TRUE(bytes);
+        auto info = JPEGCodec::readInfo(*bytes);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_EQ(info.orientation, ImageOrientation::left);
+        auto decoded = JPEGCodec::decode(*bytes, c.maximumShortSide);
+        ASSERT_TRUE(decoded.bitmap) << decoded.error;
+        EXPECT_EQ(decoded.bitmap->width(), c.decodedWidth);
+        EXPECT_EQ(decoded.bitmap->height(), c.decodedHeight);
+        EXPECT_EQ(decoded.orientation, ImageOrientation::left);
+        // The same picture, smaller: the gradient's corners keep their colours.
+        auto full = gradientBitmap(c.width, c.height);
+        auto corner = decoded.bitmap->pixel(decoded.bitmap->width() - 1, decoded.bitmap->height() - 1);
+        EXPECT_NEAR(corner.g, full->pixel(c.width - 1, c.height - 1).g, 12);
+    }
+    EXPECT_EQ(JPEGCodec::readInfo(std::vector<uint8_t>(4, 0xFF)).error, "not a JPEG file");
+}
+
 TEST_F(ImageCoderTest, WrittenFilesReadBackByTheirContent)
 {
     auto path = sandboxRoot() / "test.png";
