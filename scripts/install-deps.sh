@@ -9,6 +9,7 @@ packages=(
     nlohmann-json3-dev
     libpng-dev libjpeg-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+    libsqlite3-dev
 )
 
 missing=()

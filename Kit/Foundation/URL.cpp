@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <vector>
 
 namespace kit {
 
@@ -243,19 +244,28 @@ URL URL::deletingLastPathComponent() const
     return withPath(encoded.substr(0, slash + 1));
 }
 
+// The extension is found in the decoded path, but the cut is made in the encoded one: each decoded
+// byte comes from one unit of the encoded path (a character or a "%XX" escape), so the dot is the
+// unit that many units before the end. An escaped dot ("%2E") is a dot like any other.
 URL URL::deletingPathExtension() const
 {
     auto extension = pathExtension();
     if (extension.empty())
         return *this;
-    std::string encoded = m_path;
-    bool directory = encoded.size() > 1 && encoded.ends_with('/');
-    if (directory)
-        encoded.pop_back();
-    auto dot = encoded.rfind('.');
-    encoded.erase(dot);
-    if (directory)
-        encoded.push_back('/');
+    std::vector<size_t> units;
+    for (size_t i = 0; i < m_path.size(); i += m_path[i] == '%' && i + 2 < m_path.size() ? 3 : 1)
+        units.push_back(i);
+    // A trailing slash, written or escaped, is not part of the last component; it is kept.
+    size_t end = m_path.size();
+    auto decodedPath = percentDecode(m_path).value_or(m_path);
+    if (decodedPath.size() > 1 && decodedPath.ends_with('/')) {
+        end = units.back();
+        units.pop_back();
+    }
+    if (units.size() < extension.size() + 1)
+        return *this;
+    size_t dot = units[units.size() - extension.size() - 1];
+    std::string encoded = m_path.substr(0, dot) + m_path.substr(end);
     return withPath(std::move(encoded));
 }
 

@@ -183,6 +183,26 @@ private:
     WriteState& m_state;
 };
 
+// libjpeg scales by n/8 (n from 1 to 8 here) during the inverse DCT, so a scaled decode never
+// holds the full picture. The output size is computed from the header alone.
+bool chooseScale(ReadState* state, int maximumShortSide)
+{
+    if (setjmp(state->error.jump))
+        return false;
+    auto& info = state->info;
+    info.scale_num = 8;
+    info.scale_denom = 8;
+    auto shortSide = std::min(info.image_width, info.image_height);
+    if (maximumShortSide > 0 && shortSide > unsigned(maximumShortSide)) {
+        unsigned numerator = 1;
+        while (numerator < 8 && (shortSide * numerator + 7) / 8 < unsigned(maximumShortSide))
+            ++numerator;
+        info.scale_num = numerator;
+    }
+    jpeg_calc_output_dimensions(&info);
+    return true;
+}
+
 // The orientation from the first EXIF APP1 segment; nothing when a segment is corrupt.
 std::optional<ImageOrientation> orientationFromMarkers(const jpeg_decompress_struct& info)
 {
@@ -205,7 +225,23 @@ bool JPEGCodec::hasSignature(std::span<const uint8_t> bytes)
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-JPEGCodec::Decoded JPEGCodec::decode(std::span<const uint8_t> bytes)
+JPEGCodec::Info JPEGCodec::readInfo(std::span<const uint8_t> bytes)
+{
+    if (!hasSignature(bytes))
+        return { 0, 0, ImageOrientation::up, "not a JPEG file" };
+    ReadState state {};
+    installErrorManager(state.error);
+    state.info.err = &state.error.base;
+    ReadGuard guard(state);
+    if (!readHeader(&state, bytes.data(), bytes.size()))
+        return { 0, 0, ImageOrientation::up, state.error.message };
+    auto orientation = orientationFromMarkers(state.info);
+    if (!orientation)
+        return { 0, 0, ImageOrientation::up, "corrupt EXIF data" };
+    return { int(state.info.image_width), int(state.info.image_height), *orientation, {} };
+}
+
+JPEGCodec::Decoded JPEGCodec::decode(std::span<const uint8_t> bytes, int maximumShortSide)
 {
     if (!hasSignature(bytes))
         return { nullptr, ImageOrientation::up, "not a JPEG file" };
@@ -216,14 +252,16 @@ JPEGCodec::Decoded JPEGCodec::decode(std::span<const uint8_t> bytes)
 
     if (!readHeader(&state, bytes.data(), bytes.size()))
         return { nullptr, ImageOrientation::up, state.error.message };
-    if (!Bitmap::isValidSize(state.info.image_width, state.info.image_height)) {
-        return { nullptr, ImageOrientation::up,
-            "image of " + std::to_string(state.info.image_width) + " x " + std::to_string(state.info.image_height) + " pixels is too large" };
-    }
     auto orientation = orientationFromMarkers(state.info);
     if (!orientation)
         return { nullptr, ImageOrientation::up, "corrupt EXIF data" };
-    auto bitmap = Bitmap::create(int(state.info.image_width), int(state.info.image_height));
+    if (!chooseScale(&state, maximumShortSide))
+        return { nullptr, ImageOrientation::up, state.error.message };
+    if (!Bitmap::isValidSize(state.info.output_width, state.info.output_height)) {
+        return { nullptr, ImageOrientation::up,
+            "image of " + std::to_string(state.info.image_width) + " x " + std::to_string(state.info.image_height) + " pixels is too large" };
+    }
+    auto bitmap = Bitmap::create(int(state.info.output_width), int(state.info.output_height));
     if (!bitmap)
         return { nullptr, ImageOrientation::up, "out of memory" };
     if (!readPixels(&state, bitmap.get()))

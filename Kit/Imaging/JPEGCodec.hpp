@@ -34,13 +34,23 @@ public:
         ImageOrientation orientation = ImageOrientation::up;
         std::string error; // why, on failure
     };
+    // What the header says, without decoding a pixel.
+    struct Info {
+        int width = 0, height = 0; // as stored, before the orientation is applied
+        ImageOrientation orientation = ImageOrientation::up;
+        std::string error; // why, when the header cannot be read; the size is 0 then
+    };
     struct Encoded {
         std::optional<std::vector<uint8_t>> bytes;
         std::string error;
     };
 
     static bool hasSignature(std::span<const uint8_t> bytes);
-    static Decoded decode(std::span<const uint8_t> bytes);
+    static Info readInfo(std::span<const uint8_t> bytes);
+    // With a maximum short side (> 0), libjpeg scales while decoding, by the smallest of its
+    // factors n/8 that keeps the short side at least that long: a small view never costs the
+    // memory of a huge file's full size. 0 decodes the full size.
+    static Decoded decode(std::span<const uint8_t> bytes, int maximumShortSide = 0);
     // `quality` from 0 (smallest) to 1 (best), as the platform counts it.
     static Encoded encode(const Bitmap& bitmap, ImageOrientation orientation, double quality);
 };

@@ -1,22 +1,76 @@
 #pragma once
 
 #include "Kit/Device/AuthorizationStatus.hpp"
+#include "Kit/Photos/Asset.hpp"
 
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kit {
 
-// The device's photo library. For now only its authorization, which lives in the phone's privacy
-// store (the photo-library service); assets, albums and change requests come with the library
-// itself.
-// Thread-safe. The request's completion runs on the privacy store's background queue, never on
-// the caller's thread, as on the platform.
-class PhotoLibrary {
+class DispatchQueue;
+class PhotoCatalog;
+
+// The device's photo library: the originals as files in the sandbox's Photos/ folder and a SQLite
+// catalog beside them (Photos/Photos.sqlite), one row per asset.
+//
+// A change lands whole or not at all: every original is flushed and renamed into Photos/ before the
+// one catalog transaction that records them all commits; if anything fails before the commit, the
+// files go back (a moved file to where it came from). A process killed in between leaves a file
+// without a row; opening the library reconciles the folder and the catalog (a file without a row is
+// probed and added, or removed when it is no photo or movie; a row without a file is removed), one
+// console line for each kind. A catalog file that is no sound database is kept aside as
+// Photos.sqlite.corrupt and the catalog rebuilt from the files, with one console line.
+//
+// Without photo access (authorized, or limited: adding is allowed with either, as on the platform)
+// nothing enters the library. Thread-safe. Change blocks and their completions run on the
+// library's serial "photo library" queue; fetches read the catalog on the caller's thread.
+class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
 public:
     // Any of the five statuses, limited included.
     static AuthorizationStatus authorizationStatus();
-    // Shows the system prompt the first time; afterwards completes with the stored status.
+    // Shows the system prompt the first time; afterwards completes with the stored status. The
+    // handler runs on the privacy store's background queue, never on the caller's thread.
     static void requestAuthorization(std::function<void(AuthorizationStatus status)> handler);
+
+    // The library of the current sandbox (Sandbox::root() / "Photos"), opened on first use (the
+    // clean-up and rebuild lines are printed then) and opened anew when the sandbox root changes.
+    static std::shared_ptr<PhotoLibrary> shared();
+    // A library over `directory`, opened now. For tools and tests; the application uses shared().
+    static std::shared_ptr<PhotoLibrary> open(std::filesystem::path directory);
+    ~PhotoLibrary();
+    PhotoLibrary(const PhotoLibrary&) = delete;
+    PhotoLibrary& operator=(const PhotoLibrary&) = delete;
+
+    using ChangeCompletion = std::function<void(bool success, std::optional<std::string> error)>;
+    // Runs `changes` on the library's queue, then lands every request it made (all of them or
+    // none), then calls the completion on that same queue. Without photo access nothing lands and
+    // the completion gets false and an error text.
+    void performChanges(std::function<void()> changes, ChangeCompletion completion);
+    // The same, waiting for the result; never call it on the library's queue.
+    bool performChangesAndWait(std::function<void()> changes, std::string* error = nullptr);
+
+    // Newest first.
+    std::vector<Asset> fetchAssets() const;
+    std::optional<Asset> fetchAsset(const std::string& localIdentifier) const;
+    std::filesystem::path directory() const { return m_directory; }
+    std::filesystem::path catalogPath() const { return m_directory / "Photos.sqlite"; }
+    DispatchQueue& queue() const { return *m_queue; }
+
+private:
+    explicit PhotoLibrary(std::filesystem::path directory);
+    void openCatalog();
+    std::optional<std::string> land(std::function<void()>& changes);
+
+    const std::filesystem::path m_directory;
+    const std::shared_ptr<DispatchQueue> m_queue;
+    mutable std::mutex m_mutex;
+    std::unique_ptr<PhotoCatalog> m_catalog; // guarded by m_mutex; set at open (empty when it cannot open), used by changes and fetches
 };
 
 }

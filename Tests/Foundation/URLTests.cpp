@@ -85,6 +85,33 @@ TEST(URL, FileURLsAndPathHelpers)
     EXPECT_TRUE(kit::URL::fileURL("relative/file.txt").path().starts_with("/"));
 }
 
+TEST(URL, DeletingThePathExtensionCutsTheEncodedPathAtTheDecodedDot)
+{
+    struct Case {
+        const char* url;
+        const char* expected;
+    } cases[] = {
+        { "file:///tmp/Duvik%20movies/E621E1F8.MOV", "file:///tmp/Duvik%20movies/E621E1F8" },
+        { "t:q%2EA", "t:q" },                                                   // an escaped dot
+        { "file:///tmp/photo.v1/clip%2Emov", "file:///tmp/photo.v1/clip" },     // a dot in a folder before it
+        { "file:///tmp/photo.v1/clip", "file:///tmp/photo.v1/clip" },           // none in the last component
+        { "file:///tmp/archive.tar.gz", "file:///tmp/archive.tar" },
+        { "file:///tmp/caf%C3%A9.%C3%A9t%C3%A9", "file:///tmp/caf%C3%A9" },     // escapes of several bytes
+        { "file:///tmp/folder.d/", "file:///tmp/folder/" },
+        { "file:///tmp/b.txt%2F", "file:///tmp/b%2F" },                         // an escaped trailing slash
+        { "file:///tmp/.hidden", "file:///tmp/.hidden" },
+        { "file:///tmp/end.", "file:///tmp/end." },
+        { "https://example.com/a.b?x=1.2#f.g", "https://example.com/a?x=1.2#f.g" },
+        { "t:%2E", "t:%2E" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto url = kit::URL::fromString(c.url);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->deletingPathExtension().absoluteString(), c.expected);
+    }
+}
+
 TEST(URLComponents, QueryItemsAreDecodedOnInputAndEncodedOnOutput)
 {
     auto components = kit::URLComponents::fromString("https://example.com/search?q=a%20b&flag&empty=&plus=1+2#frag");

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Kit/Photos/Asset.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace kit {
+
+// The library's SQLite catalog: one row per asset. Opened in write-ahead-log mode with
+// synchronous=FULL, so a commit that returned is on disk and a process killed at any moment leaves
+// the last committed state. Every statement is prepared with bound values.
+// Not thread-safe: PhotoLibrary calls it under its own lock.
+class PhotoCatalog {
+public:
+    struct Opened {
+        std::unique_ptr<PhotoCatalog> catalog; // empty on failure
+        std::string error;
+        bool corrupt = false; // the file is there but is no sound SQLite database
+    };
+
+    static Opened open(const std::filesystem::path& file);
+    ~PhotoCatalog();
+    PhotoCatalog(const PhotoCatalog&) = delete;
+    PhotoCatalog& operator=(const PhotoCatalog&) = delete;
+
+    // All rows in one transaction, or none.
+    bool insert(const std::vector<Asset>& assets, std::string* error = nullptr);
+    bool remove(const std::vector<std::string>& localIdentifiers, std::string* error = nullptr);
+    // Newest first (creation date, then the order they were added).
+    std::vector<Asset> assets() const;
+    std::optional<Asset> asset(const std::string& localIdentifier) const;
+
+private:
+    PhotoCatalog(sqlite3* database, std::filesystem::path directory);
+    bool configure(std::string& error, bool& corrupt);
+    bool execute(std::string_view sql, std::string* error = nullptr);
+    bool inTransaction(const std::function<bool(std::string*)>& body, std::string* error);
+
+    sqlite3* m_database;
+    std::filesystem::path m_directory;
+};
+
+}
