@@ -80,10 +80,11 @@ TEST_F(MovieRecoveryTest, AKilledRecordingBecomesAPlainMovieInSyncUpToItsLastWho
         EXPECT_EQ(video->decodedFrames, video->packets);
         EXPECT_NEAR(video->startSeconds, firstVideoFrame * frameSeconds, 0.002);
         EXPECT_NEAR(audio->startSeconds, 0, 0.002);
-        double decodedSeconds = std::max(video->endSeconds, audio->endSeconds);
+        // What a player shows: every decoded frame for a thirtieth of a second from the start.
+        double decodedSeconds = video->startSeconds + video->decodedFrames * frameSeconds;
         ASSERT_TRUE(movie->headerDurationSeconds);
         EXPECT_NEAR(*movie->headerDurationSeconds, decodedSeconds, frameSeconds);
-        EXPECT_GE(video->endSeconds, appended * frameSeconds - lostAtMost);
+        EXPECT_GE(decodedSeconds, appended * frameSeconds - lostAtMost);
         EXPECT_NEAR(audio->endSeconds, video->endSeconds, 0.1);
         EXPECT_FALSE(std::filesystem::exists(path.parent_path() / ("." + path.filename().string() + ".finishing")));
 
@@ -199,7 +200,7 @@ TEST_F(MovieRecoveryTest, KeepsTheWholeFragmentsOfAFileCutInTheMiddleOfOne)
         EXPECT_EQ(movie->video()->decodeErrors, 0);
         EXPECT_EQ(movie->audio()->decodeErrors, 0);
         EXPECT_GT(movie->video()->endSeconds, 1.0);
-        EXPECT_NEAR(*movie->headerDurationSeconds, std::max(movie->video()->endSeconds, movie->audio()->endSeconds), frameSeconds);
+        EXPECT_NEAR(*movie->headerDurationSeconds, movie->video()->startSeconds + movie->video()->decodedFrames * frameSeconds, frameSeconds);
     }
 }
 
