@@ -128,9 +128,9 @@ using TrackTimings = std::vector<FragmentedMovieFile::TrackTiming>;
 bool copyPackets(AVFormatContext& input, AVFormatContext& output, const TrackTimings& timings, std::string& error)
 {
     // By stream: what to add to a read timestamp to put it on the movie's timeline, and the
-    // last duration read.
+    // decode time of the packet before.
     std::vector<std::optional<int64_t>> shifts(input.nb_streams);
-    std::vector<int64_t> durations(input.nb_streams, 0);
+    std::vector<std::optional<int64_t>> previousDecodeTimes(input.nb_streams);
     AVPacket* packet = av_packet_alloc();
     if (!packet) {
         error = "out of memory";
@@ -146,12 +146,14 @@ bool copyPackets(AVFormatContext& input, AVFormatContext& output, const TrackTim
             shift = target - packet->dts;
         }
         // The muxer takes a track's length from its last packet's duration, which fragments
-        // do not give back; a recording cut off has only its packets' own to go by.
+        // do not give back; a recording cut off has only the step from its packet before.
+        auto& previous = previousDecodeTimes[size_t(packet->stream_index)];
         if (packet->duration <= 0 && timing.lastDuration > 0)
             packet->duration = av_rescale_q(timing.lastDuration, timing.timeBase, source->time_base);
-        if (packet->duration <= 0)
-            packet->duration = durations[size_t(packet->stream_index)];
-        durations[size_t(packet->stream_index)] = packet->duration;
+        if (packet->duration <= 0 && previous && packet->dts != AV_NOPTS_VALUE)
+            packet->duration = packet->dts - *previous;
+        if (packet->dts != AV_NOPTS_VALUE)
+            previous = packet->dts;
         if (packet->pts != AV_NOPTS_VALUE)
             packet->pts += *shift;
         if (packet->dts != AV_NOPTS_VALUE)

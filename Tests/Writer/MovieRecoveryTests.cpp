@@ -85,7 +85,9 @@ TEST_F(MovieRecoveryTest, AKilledRecordingBecomesAPlainMovieInSyncUpToItsLastWho
         ASSERT_TRUE(movie->headerDurationSeconds);
         EXPECT_NEAR(*movie->headerDurationSeconds, decodedSeconds, frameSeconds);
         EXPECT_GE(decodedSeconds, appended * frameSeconds - lostAtMost);
-        EXPECT_NEAR(audio->endSeconds, video->endSeconds, 0.1);
+        // Every sound packet kept plays whole (the first is the encoder's priming, before 0).
+        EXPECT_NEAR(audio->endSeconds, (audio->packets - 1) * 1024.0 / 44100, 0.001);
+        EXPECT_NEAR(audio->endSeconds, decodedSeconds, 0.1);
         EXPECT_FALSE(std::filesystem::exists(path.parent_path() / ("." + path.filename().string() + ".finishing")));
 
         // Once finished it is a movie like any other, and recovery leaves it alone.
