@@ -8,7 +8,7 @@ namespace {
 TEST_F(WriterTest, AKilledRecordingLeavesAMovieReadableUpToItsLastSecond)
 {
     // The child records at a camera's pace into real-time inputs, so at the kill at most a
-    // queue of frames waits unencoded; with the fragment being filled (at most a second) that
+    // queue of frames waits unencoded; with the fragment being filled (at most half a second) that
     // is all that is lost.
     constexpr int framesPerSecond = 30;
     constexpr int queuedFrames = 3;
