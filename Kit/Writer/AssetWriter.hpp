@@ -23,8 +23,8 @@ class SampleBuffer;
 class VideoEncoder;
 
 // Writes one QuickTime movie from one H.264 video input and one AAC audio input. While it
-// records, the file is a fragmented movie flushed at every fragment (at most a second long), so
-// a crash loses at most the last second; finishWriting turns it into a plain movie before it
+// records, the file is a fragmented movie flushed at every fragment (at most half a second
+// long), so a crash loses the last half second and the frames waiting to be encoded; finishWriting turns it into a plain movie before it
 // reports completion.
 //
 // Thread contract: thread-safe. Video frames are converted and encoded on the "video encoder"

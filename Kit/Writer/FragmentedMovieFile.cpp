@@ -1,7 +1,13 @@
 #include "Kit/Writer/FragmentedMovieFile.hpp"
 
+#include "Kit/Writer/TrackStartBox.hpp"
+
 #include <cmath>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -11,10 +17,12 @@ namespace kit {
 
 namespace {
 
-// Fragments at key frames and at least every second; each one stands alone (its data offsets
-// count from its own moof), so a reader needs nothing written after it.
+// Fragments at key frames and at least every half second (a fragment may begin between key
+// frames: the samples before it are in the file already); each one stands alone (its data
+// offsets count from its own moof), so a reader needs nothing written after it. Half a second is
+// what a killed recording loses at most, besides its frames still waiting to be encoded.
 constexpr const char* fragmentFlags = "frag_keyframe+empty_moov+default_base_moof";
-constexpr const char* fragmentDuration = "1000000"; // microseconds
+constexpr const char* fragmentDuration = "500000"; // microseconds
 
 int32_t fixed(double value, int fractionBits)
 {
@@ -56,6 +64,12 @@ std::unique_ptr<FragmentedMovieFile> FragmentedMovieFile::create(const std::file
         return nullptr;
     }
     file->m_open = true;
+    // Best effort: without the lock only the guard against recovering a live recording is lost.
+    file->m_lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file->m_lock >= 0 && ::flock(file->m_lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(file->m_lock);
+        file->m_lock = -1;
+    }
     // Our timestamps are never negative; the muxer must not move the first one to zero.
     format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     AVDictionary* options = nullptr;
@@ -85,6 +99,8 @@ FragmentedMovieFile::~FragmentedMovieFile()
     if (m_open)
         avio_closep(&m_format->pb);
     avformat_free_context(m_format);
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 bool FragmentedMovieFile::addStream(const AVCodecContext& codec, int& index, std::string& error)
@@ -109,7 +125,8 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
     AVStream* stream = m_format->streams[streamIndex];
     av_packet_rescale_ts(&packet, timeBase, stream->time_base);
     auto& timing = m_timings[size_t(streamIndex)];
-    if (!timing.decodeTime)
+    bool first = !timing.decodeTime;
+    if (first)
         timing.decodeTime = packet.dts;
     timing.lastDuration = packet.duration;
     timing.timeBase = stream->time_base;
@@ -120,12 +137,32 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
         packet.dts += offset;
     packet.stream_index = streamIndex;
     int result = av_write_frame(m_format, &packet);
+    // The muxer holds the packet in the fragment it fills, so the box goes before that fragment.
+    if (result >= 0 && first && !writeTrackStart(streamIndex, error))
+        return false;
     // A cut fragment waits in the I/O buffer until flushed; between fragments this is cheap.
     avio_flush(m_format->pb);
     if (result >= 0 && m_format->pb->error < 0)
         result = m_format->pb->error;
     if (result < 0) {
         error = ffmpegErrorText("writing the movie", result);
+        return false;
+    }
+    return true;
+}
+
+bool FragmentedMovieFile::writeTrackStart(int streamIndex, std::string& error)
+{
+    const auto& timing = m_timings[size_t(streamIndex)];
+    TrackStartBox box;
+    box.trackID = uint32_t(streamIndex + 1); // the muxer numbers tracks in stream order
+    box.timeBaseNumerator = timing.timeBase.num;
+    box.timeBaseDenominator = timing.timeBase.den;
+    box.firstDecodeTime = *timing.decodeTime;
+    auto bytes = box.encoded();
+    avio_write(m_format->pb, bytes.data(), int(bytes.size()));
+    if (m_format->pb->error < 0) {
+        error = ffmpegErrorText("writing the movie", m_format->pb->error);
         return false;
     }
     return true;
@@ -144,6 +181,7 @@ bool FragmentedMovieFile::finish(std::string& error)
         result = m_format->pb->error;
     int closed = avio_closep(&m_format->pb);
     m_open = false;
+    // The lock stays until the file goes: the finished movie replaces it while this is still held.
     if (result >= 0)
         result = closed;
     if (result < 0) {

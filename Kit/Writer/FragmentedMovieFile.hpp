@@ -13,13 +13,18 @@ namespace kit {
 
 // The movie while it is being recorded: a fragmented QuickTime file whose header (an empty
 // movie box) is written at once and whose samples follow in fragments, one cut at each key frame
-// and at least every second, each handed to the kernel as soon as it is cut. A process killed at
+// and at least every half second, each handed to the kernel as soon as it is cut. A process killed at
 // any moment leaves a file that players read up to the last whole fragment.
 //
 // Every timestamp is moved later by `timelineOffset` (the audio encoder's priming), so that
-// none is negative. Each fragmented track timings at time 0 whatever its first timestamp (an
-// empty movie box has no room for edits), so the file remembers where each track really timings
-// on the movie's timeline, for the finished movie.
+// none is negative. Each fragmented track starts at time 0 whatever its first timestamp (an
+// empty movie box has no room for edits), so the file remembers where each track really starts
+// on the movie's timeline, for the finished movie: in memory (trackTimings) and, for a recording
+// whose process dies, in the file, as a TrackStartBox written with the track's first packet, so
+// that it precedes every fragment holding the track's samples.
+//
+// While the file is open its writer holds an exclusive flock on it, so that recovery in another
+// process leaves a recording that is still going alone.
 //
 // Thread contract: made on one thread, then used on one thread at a time (the writer's
 // "movie writer" thread).
@@ -65,7 +70,10 @@ private:
     explicit FragmentedMovieFile(AVFormatContext* format);
     bool addStream(const AVCodecContext& codec, int& index, std::string& error);
 
+    bool writeTrackStart(int streamIndex, std::string& error);
+
     AVFormatContext* m_format;
+    int m_lock { -1 }; // a descriptor of the file holding its flock, while it is open
     AVRational m_timelineOffset { 0, 1 };
     std::vector<TrackTiming> m_timings; // by stream
     int m_videoStream { -1 };

@@ -1,11 +1,17 @@
 #include "Kit/Writer/MovieRemuxer.hpp"
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace kit {
 
@@ -26,6 +32,71 @@ struct OutputDeleter {
 
 using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
 using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
+
+// The first `size` bytes of a file as libavformat's input, so that the demuxer finds the end of
+// the file where the last whole fragment ends, not in the middle of the one being written.
+class BoundedFile {
+public:
+    BoundedFile(const std::filesystem::path& path, uint64_t size)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+        , m_size(int64_t(size))
+    {
+        constexpr int bufferSize = 64 * 1024;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(bufferSize));
+        if (m_fd < 0 || !buffer) {
+            av_free(buffer);
+            return;
+        }
+        m_context = avio_alloc_context(buffer, bufferSize, 0, this, &BoundedFile::read, nullptr, &BoundedFile::seek);
+        if (!m_context)
+            av_free(buffer);
+    }
+    ~BoundedFile()
+    {
+        if (m_context)
+            av_freep(&m_context->buffer);
+        avio_context_free(&m_context);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BoundedFile(const BoundedFile&) = delete;
+    BoundedFile& operator=(const BoundedFile&) = delete;
+
+    AVIOContext* context() const { return m_context; }
+
+private:
+    static int read(void* opaque, uint8_t* buffer, int size)
+    {
+        auto& file = *static_cast<BoundedFile*>(opaque);
+        int64_t wanted = std::min<int64_t>(size, file.m_size - file.m_position);
+        if (wanted <= 0)
+            return AVERROR_EOF;
+        ssize_t got = ::pread(file.m_fd, buffer, size_t(wanted), file.m_position);
+        if (got < 0)
+            return AVERROR(errno);
+        if (got == 0)
+            return AVERROR_EOF;
+        file.m_position += got;
+        return int(got);
+    }
+    static int64_t seek(void* opaque, int64_t offset, int whence)
+    {
+        auto& file = *static_cast<BoundedFile*>(opaque);
+        if (whence & AVSEEK_SIZE)
+            return file.m_size;
+        whence &= ~AVSEEK_FORCE;
+        int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? file.m_position + offset : whence == SEEK_END ? file.m_size + offset : -1;
+        if (target < 0)
+            return AVERROR(EINVAL);
+        file.m_position = target;
+        return target;
+    }
+
+    int m_fd;
+    int64_t m_size;
+    int64_t m_position { 0 };
+    AVIOContext* m_context { nullptr };
+};
 
 bool copyStreams(AVFormatContext& input, AVFormatContext& output, std::string& error)
 {
@@ -56,8 +127,10 @@ using TrackTimings = std::vector<FragmentedMovieFile::TrackTiming>;
 
 bool copyPackets(AVFormatContext& input, AVFormatContext& output, const TrackTimings& timings, std::string& error)
 {
-    // By stream: what to add to a read timestamp to put it on the movie's timeline.
+    // By stream: what to add to a read timestamp to put it on the movie's timeline, and the
+    // decode time of the packet before.
     std::vector<std::optional<int64_t>> shifts(input.nb_streams);
+    std::vector<std::optional<int64_t>> previousDecodeTimes(input.nb_streams);
     AVPacket* packet = av_packet_alloc();
     if (!packet) {
         error = "out of memory";
@@ -73,9 +146,14 @@ bool copyPackets(AVFormatContext& input, AVFormatContext& output, const TrackTim
             shift = target - packet->dts;
         }
         // The muxer takes a track's length from its last packet's duration, which fragments
-        // do not give back.
-        if (packet->duration <= 0)
+        // do not give back; a recording cut off has only the step from its packet before.
+        auto& previous = previousDecodeTimes[size_t(packet->stream_index)];
+        if (packet->duration <= 0 && timing.lastDuration > 0)
             packet->duration = av_rescale_q(timing.lastDuration, timing.timeBase, source->time_base);
+        if (packet->duration <= 0 && previous && packet->dts != AV_NOPTS_VALUE)
+            packet->duration = packet->dts - *previous;
+        if (packet->dts != AV_NOPTS_VALUE)
+            previous = packet->dts;
         if (packet->pts != AV_NOPTS_VALUE)
             packet->pts += *shift;
         if (packet->dts != AV_NOPTS_VALUE)
@@ -94,14 +172,36 @@ bool copyPackets(AVFormatContext& input, AVFormatContext& output, const TrackTim
     return true;
 }
 
-bool remux(const std::filesystem::path& source, const std::filesystem::path& target, const TrackTimings& timings, std::string& error)
+Input openInput(const std::filesystem::path& source, BoundedFile* bounded, std::string& error)
 {
     AVFormatContext* opened = nullptr;
+    if (bounded) {
+        opened = avformat_alloc_context();
+        if (!opened || !bounded->context()) {
+            avformat_free_context(opened);
+            error = "cannot read " + source.string();
+            return nullptr;
+        }
+        opened->pb = bounded->context();
+        opened->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     if (int result = avformat_open_input(&opened, source.c_str(), nullptr, nullptr); result < 0) {
         error = ffmpegErrorText("reading the recorded movie", result);
-        return false;
+        return nullptr;
     }
-    Input input(opened);
+    return Input(opened);
+}
+
+bool remux(const std::filesystem::path& source, const std::filesystem::path& target, const TrackTimings& timings, std::optional<uint64_t> readableBytes,
+    std::string& error)
+{
+    std::optional<BoundedFile> bounded;
+    if (readableBytes)
+        bounded.emplace(source, *readableBytes);
+    // Declared after the file it may read through, so that it closes first.
+    Input input = openInput(source, bounded ? &*bounded : nullptr, error);
+    if (!input)
+        return false;
     AVFormatContext* made = nullptr;
     if (int result = avformat_alloc_output_context2(&made, nullptr, "mov", target.c_str()); result < 0) {
         error = ffmpegErrorText("making the finished movie", result);
@@ -135,11 +235,16 @@ bool remux(const std::filesystem::path& source, const std::filesystem::path& tar
 
 }
 
-bool MovieRemuxer::remuxInPlace(const std::filesystem::path& path, const std::vector<FragmentedMovieFile::TrackTiming>& timings, std::string& error)
+bool MovieRemuxer::remuxInPlace(const std::filesystem::path& path, const std::vector<FragmentedMovieFile::TrackTiming>& timings, std::string& error,
+    std::optional<uint64_t> readableBytes)
 {
+    // FFmpeg's notes on what a copy lacks (an audio frame size) would flood standard error in a
+    // process that recovers movies without having made a writer; every failure reaches `error`.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     auto temporary = path.parent_path() / ("." + path.filename().string() + ".finishing");
     std::error_code ignored;
-    if (!remux(path, temporary, timings, error)) {
+    if (!remux(path, temporary, timings, readableBytes, error)) {
         std::filesystem::remove(temporary, ignored);
         return false;
     }

@@ -2,7 +2,9 @@
 
 #include "Kit/Writer/FragmentedMovieFile.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,12 @@ namespace kit {
 // Thread contract: a function; runs on the calling thread (the writer's "movie writer").
 class MovieRemuxer {
 public:
-    // False with the reason in `error`; the fragmented movie is then left as it was.
-    static bool remuxInPlace(const std::filesystem::path& path, const std::vector<FragmentedMovieFile::TrackTiming>& timings, std::string& error);
+    // False with the reason in `error`; the fragmented movie is then left as it was. Timings are
+    // indexed by stream (track ID - 1); a stream without one keeps the start it reads as. With
+    // `readableBytes`, only that much of the file is read: the whole fragments of a recording
+    // that was cut off, without the one it was writing.
+    static bool remuxInPlace(const std::filesystem::path& path, const std::vector<FragmentedMovieFile::TrackTiming>& timings, std::string& error,
+        std::optional<uint64_t> readableBytes = std::nullopt);
 };
 
 }

@@ -49,6 +49,46 @@ std::vector<std::string> readTopLevelBoxes(const std::filesystem::path& path)
     return boxes;
 }
 
+uint64_t bigEndian(const unsigned char* bytes, int count)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The mvhd box's duration in seconds; its usual place is the moov box's first child.
+std::optional<double> readHeaderDuration(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    auto fileSize = std::filesystem::file_size(path);
+    uint64_t offset = 0;
+    unsigned char header[16];
+    while (offset + 8 <= fileSize) {
+        file.seekg(std::streamoff(offset));
+        if (!file.read(reinterpret_cast<char*>(header), 8))
+            return std::nullopt;
+        uint64_t size = bigEndian(header, 4);
+        if (size == 1 && file.read(reinterpret_cast<char*>(header) + 8, 8))
+            size = bigEndian(header + 8, 8);
+        if (std::memcmp(header + 4, "moov", 4) == 0)
+            break;
+        if (size < 8)
+            return std::nullopt;
+        offset += size;
+    }
+    unsigned char mvhd[8 + 4 + 8 + 8 + 4 + 8];
+    file.seekg(std::streamoff(offset + 8));
+    if (!file.read(reinterpret_cast<char*>(mvhd), sizeof mvhd) || std::memcmp(mvhd + 4, "mvhd", 4) != 0)
+        return std::nullopt;
+    bool version1 = mvhd[8] == 1;
+    uint64_t timescale = version1 ? bigEndian(mvhd + 28, 4) : bigEndian(mvhd + 20, 4);
+    uint64_t duration = version1 ? bigEndian(mvhd + 32, 8) : bigEndian(mvhd + 24, 4);
+    if (timescale == 0)
+        return std::nullopt;
+    return double(duration) / double(timescale);
+}
+
 void keepQuadrants(const AVFrame& frame, std::array<YCbCr, 4>& quadrants)
 {
     int points[4][2] = { { frame.width / 4, frame.height / 4 }, { 3 * frame.width / 4, frame.height / 4 }, { frame.width / 4, 3 * frame.height / 4 }, { 3 * frame.width / 4, 3 * frame.height / 4 } };
@@ -207,6 +247,7 @@ std::optional<ProbedMovie> probeMovie(const std::filesystem::path& path, std::st
     if (auto* brand = av_dict_get(format->metadata, "major_brand", nullptr, 0))
         movie.majorBrand = brand->value;
     movie.topLevelBoxes = readTopLevelBoxes(path);
+    movie.headerDurationSeconds = readHeaderDuration(path);
     std::vector<Decoder> decoders(format->nb_streams);
     std::vector<AudioSums> audio(format->nb_streams);
     movie.streams.resize(format->nb_streams);

@@ -46,6 +46,9 @@ struct ProbedMovie {
     std::string formatName;
     std::string majorBrand;
     std::vector<std::string> topLevelBoxes;
+    // The duration the movie header (moov/mvhd) gives, which players show before they decode;
+    // nothing without one.
+    std::optional<double> headerDurationSeconds;
     std::vector<ProbedStream> streams;
     // The first decoded video frame's samples at the centre of each quadrant (top left, top
     // right, bottom left, bottom right).

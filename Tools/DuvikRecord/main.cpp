@@ -6,6 +6,7 @@
 
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Capture/RecordingRecovery.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
@@ -135,6 +136,8 @@ int main(int argc, char** argv)
     if (!startPhone(argc, argv))
         return 1;
     ShaderLibrary::registerKernels();
+    // As the capture screen does when it starts: movies a killed run left behind go to the library.
+    RecordingRecovery::recoverMovies(kit::Sandbox::temporaryDirectory());
     if (!requestAccess(kit::MediaType::video) || !requestAccess(kit::MediaType::audio)) {
         kit::Console::print("Camera or microphone access was refused");
         return 1;

@@ -1,9 +1,11 @@
 // Records a 320 x 240 movie with real-time inputs for the writer's crash tests.
 //
-//   WriterRecordingChild record <path>   records as a camera would, a frame (with its audio) every
+//   WriterRecordingChild record <path> [F]
+//                                        records as a camera would, a frame (with its audio) every
 //                                        thirtieth of a second, dropping those the inputs are not
 //                                        ready for, and prints "appended N" after each frame
-//                                        taken (N frames of media so far), until it is killed
+//                                        taken (N frames of media so far), until it is killed;
+//                                        the picture starts late, with frame F (0 by default)
 //   WriterRecordingChild fill <path>     records up to 60 s of media, then finishes and prints
 //                                        "status <status> <error>" (run under a file-size limit)
 #include "Kit/Foundation/URL.hpp"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -33,7 +36,7 @@ bool appendFrame(const AssetWriter& writer, AssetWriterInput& video, AssetWriter
 
 // A camera's cadence: frame `index` is due `index` / 30 s after the start; a real-time input
 // that is not ready loses the frame.
-void recordLikeACamera(AssetWriterInput& video, AssetWriterInput& audio)
+void recordLikeACamera(AssetWriterInput& video, AssetWriterInput& audio, int firstVideoFrame)
 {
     auto start = std::chrono::steady_clock::now();
     for (int index = 0;; ++index) {
@@ -41,7 +44,7 @@ void recordLikeACamera(AssetWriterInput& video, AssetWriterInput& audio)
         MediaTime time = MediaTime::make(index, framesPerSecond);
         if (audio.isReadyForMoreMediaData())
             audio.append(toneBuffer(44100, 2, 1470, time));
-        if (video.isReadyForMoreMediaData() && video.append(quadrantFrame(320, 240, colours, time))) {
+        if (index >= firstVideoFrame && video.isReadyForMoreMediaData() && video.append(quadrantFrame(320, 240, colours, time))) {
             std::printf("appended %d\n", index + 1);
             std::fflush(stdout);
         }
@@ -52,8 +55,9 @@ void recordLikeACamera(AssetWriterInput& video, AssetWriterInput& audio)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp(argv[1], "record") && std::strcmp(argv[1], "fill"))) {
-        std::fprintf(stderr, "usage: %s record|fill <path>\n", argv[0]);
+    bool valid = (argc == 3 && !std::strcmp(argv[1], "fill")) || ((argc == 3 || argc == 4) && !std::strcmp(argv[1], "record"));
+    if (!valid) {
+        std::fprintf(stderr, "usage: %s record <path> [first video frame] | fill <path>\n", argv[0]);
         return 2;
     }
     bool fill = !std::strcmp(argv[1], "fill");
@@ -70,7 +74,7 @@ int main(int argc, char** argv)
     }
     writer->startSessionAtSourceTime(MediaTime::zero());
     if (!fill)
-        recordLikeACamera(*video, *audio);
+        recordLikeACamera(*video, *audio, argc == 4 ? std::atoi(argv[3]) : 0);
     for (int index = 0; index < 60 * framesPerSecond; ++index) {
         if (!appendFrame(*writer, *video, *audio, index))
             break;

@@ -1,0 +1,129 @@
+#include "Classes/Capture/RecordingRecovery.hpp"
+
+#include "Kit/Foundation/Console.hpp"
+#include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Foundation/FileManager.hpp"
+#include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Foundation/URL.hpp"
+#include "Kit/Photos/AssetCreationRequest.hpp"
+#include "Kit/Photos/AssetResourceCreationOptions.hpp"
+#include "Kit/Photos/AssetResourceType.hpp"
+#include "Kit/Photos/PhotoLibrary.hpp"
+#include "Kit/Writer/MovieRecovery.hpp"
+
+#include <future>
+
+namespace {
+
+using Outcome = kit::MovieRecovery::Outcome;
+
+// The writer's movies: "<UUID>.MOV", never the hidden files a finishing movie passes through.
+bool isMovieName(const std::filesystem::path& path)
+{
+    auto name = path.filename().string();
+    return !name.starts_with(".") && path.extension() == ".MOV";
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+bool hasPhotoLibraryAccess()
+{
+    // The library's answer comes on the privacy store's queue, never on this one.
+    auto answer = std::make_shared<std::promise<kit::AuthorizationStatus>>();
+    kit::PhotoLibrary::requestAuthorization([answer](kit::AuthorizationStatus status) { answer->set_value(status); });
+    auto status = answer->get_future().get();
+    return status == kit::AuthorizationStatus::authorized || status == kit::AuthorizationStatus::limited;
+}
+
+// Moves a finished movie into the library; the library's error text when it could not.
+std::optional<std::string> moveIntoLibrary(const std::filesystem::path& path)
+{
+    std::string error;
+    bool saved = kit::PhotoLibrary::shared()->performChangesAndWait(
+        [url = kit::URL::fileURL(path)] {
+            kit::AssetCreationRequest::creationRequestForAsset()->addResource(kit::AssetResourceType::video, url, { .shouldMoveFile = true });
+        },
+        &error);
+    if (saved)
+        return std::nullopt;
+    return error.empty() ? "the photo library refused it" : error;
+}
+
+}
+
+void RecordingRecovery::start(Completion completion)
+{
+    auto folder = kit::Sandbox::temporaryDirectory();
+    auto queue = kit::DispatchQueue::create("recording recovery");
+    // The task keeps its queue until it has run; a queue may end on its own thread.
+    queue->async([queue, folder, completion = std::move(completion)] {
+        auto report = recoverMovies(folder);
+        if (completion)
+            completion(report);
+    });
+}
+
+RecordingRecovery::Report RecordingRecovery::recoverMovies(const std::filesystem::path& folder)
+{
+    Report report;
+    std::vector<std::filesystem::path> unfinished;
+    for (const auto& path : kit::FileManager::contentsOfDirectory(folder).value_or(std::vector<std::filesystem::path> {})) {
+        if (!isMovieName(path) || kit::FileManager::isDirectory(path))
+            continue;
+        auto found = kit::MovieRecovery::inspect(path);
+        if (found.outcome == Outcome::unfinished)
+            unfinished.push_back(path);
+        else if (found.outcome == Outcome::unreadable || found.outcome == Outcome::failed)
+            report.failed.push_back({ path.filename().string(), found.reason });
+    }
+    // Only a movie worth saving asks for the library, so that an ordinary start shows no prompt.
+    if (!unfinished.empty() && !hasPhotoLibraryAccess()) {
+        for (const auto& path : unfinished)
+            report.waitingAccess.push_back(path.filename().string());
+        unfinished.clear();
+    }
+    for (const auto& path : unfinished) {
+        auto result = kit::MovieRecovery::recoverInPlace(path);
+        if (result.outcome == Outcome::inUse || result.outcome == Outcome::finished)
+            continue; // its own process finished it meanwhile
+        if (result.outcome != Outcome::recovered) {
+            report.failed.push_back({ path.filename().string(), result.reason });
+            continue;
+        }
+        if (auto error = moveIntoLibrary(path))
+            report.failed.push_back({ path.filename().string(), "finished, but not saved: " + *error });
+        else
+            report.recovered.push_back(path.filename().string());
+    }
+    report.consoleLine = consoleLine(report);
+    if (!report.consoleLine.empty())
+        kit::Console::print(report.consoleLine);
+    return report;
+}
+
+std::string RecordingRecovery::consoleLine(const Report& report)
+{
+    std::vector<std::string> parts;
+    if (!report.recovered.empty())
+        parts.push_back("recovered " + joined(report.recovered) + " into the photo library");
+    if (!report.waitingAccess.empty())
+        parts.push_back(joined(report.waitingAccess) + " left in tmp/ until the photo library may be used");
+    if (!report.failed.empty()) {
+        std::vector<std::string> failures;
+        for (const auto& failure : report.failed)
+            failures.push_back(failure.fileName + " (" + failure.reason + ")");
+        parts.push_back("could not recover " + joined(failures) + ", left in tmp/");
+    }
+    if (parts.empty())
+        return {};
+    std::string line = "Recording recovery: ";
+    for (size_t i = 0; i < parts.size(); ++i)
+        line += (i ? "; " : "") + parts[i];
+    return line;
+}

@@ -1,0 +1,94 @@
+#include "Tests/Support/ChildProcess.hpp"
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kit::testing {
+
+ChildProcess::ChildProcess(std::vector<std::string> arguments, rlim_t fileSizeLimit)
+{
+    int fds[2];
+    if (arguments.empty() || pipe(fds) != 0)
+        return;
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (fileSizeLimit) {
+            rlimit limit { fileSizeLimit, fileSizeLimit };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        }
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    m_output = fds[0];
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (m_pid > 0 && !m_reaped) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_output >= 0)
+        close(m_output);
+}
+
+bool ChildProcess::fill(std::chrono::milliseconds timeout)
+{
+    pollfd fd { m_output, POLLIN, 0 };
+    if (poll(&fd, 1, int(timeout.count())) <= 0)
+        return false;
+    char chunk[4096];
+    ssize_t got = read(m_output, chunk, sizeof chunk);
+    if (got <= 0)
+        return false;
+    m_buffer.append(chunk, size_t(got));
+    return true;
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (auto end = m_buffer.find('\n'); end != std::string::npos) {
+            std::string line = m_buffer.substr(0, end);
+            m_buffer.erase(0, end + 1);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !fill(left))
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> ChildProcess::lastLineSoFar()
+{
+    while (fill(std::chrono::milliseconds(0))) {
+    }
+    std::optional<std::string> last;
+    while (auto line = readLine(std::chrono::milliseconds(0)))
+        last = line;
+    return last;
+}
+
+void ChildProcess::killAndReap()
+{
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_reaped = true;
+}
+
+}

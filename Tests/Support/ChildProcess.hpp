@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+// A program started with fork and exec whose standard output is read line by line through a pipe,
+// for the tests that kill a recording process. No GoogleTest here: benchmark drivers use it too.
+namespace kit::testing {
+
+class ChildProcess {
+public:
+    // `fileSizeLimit`: bytes the child may write to a file (0: no limit); it then ignores
+    // SIGXFSZ, so that a write past the limit fails instead of killing it.
+    explicit ChildProcess(std::vector<std::string> arguments, rlim_t fileSizeLimit = 0);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return m_pid > 0 && m_output >= 0; }
+
+    // The next line the child printed; nothing at its end or when the deadline passes.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // The last of the lines the child printed so far, waiting for none.
+    std::optional<std::string> lastLineSoFar();
+
+    void killAndReap();
+
+private:
+    bool fill(std::chrono::milliseconds timeout);
+
+    pid_t m_pid { -1 };
+    int m_output { -1 };
+    bool m_reaped { false };
+    std::string m_buffer;
+};
+
+}
