@@ -12,8 +12,11 @@ namespace kit {
 namespace {
 
 // Fragments at key frames and at least every second; each one stands alone (its data offsets
-// count from its own moof), so a reader needs nothing written after it.
-constexpr const char* fragmentFlags = "frag_keyframe+empty_moov+default_base_moof";
+// count from its own moof), so a reader needs nothing written after it. A discontinuity at the
+// first fragment makes its base decode time the packets' own time: without it every track would
+// start at 0, and a movie left by a killed process would play its sound 45 ms late (the first
+// frame's distance from the session start plus the priming).
+constexpr const char* fragmentFlags = "frag_keyframe+empty_moov+default_base_moof+frag_discont";
 constexpr const char* fragmentDuration = "1000000"; // microseconds
 
 int32_t fixed(double value, int fractionBits)

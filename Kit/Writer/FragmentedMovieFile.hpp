@@ -17,9 +17,11 @@ namespace kit {
 // any moment leaves a file that players read up to the last whole fragment.
 //
 // Every timestamp is moved later by `timelineOffset` (the audio encoder's priming), so that
-// none is negative. Each fragmented track timings at time 0 whatever its first timestamp (an
-// empty movie box has no room for edits), so the file remembers where each track really timings
-// on the movie's timeline, for the finished movie.
+// none is negative. An empty movie box has no room for the edits that would place a track that
+// starts late, so each track's first fragment carries its first timestamp as its base decode
+// time instead: a player, or a recovery after a crash, finds the pictures and the sound where
+// they belong to each other, the whole timeline `timelineOffset` late and the priming heard as a
+// moment of silence. The file also remembers where each track starts, for the finished movie.
 //
 // Thread contract: made on one thread, then used on one thread at a time (the writer's
 // "movie writer" thread).
