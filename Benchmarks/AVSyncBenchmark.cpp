@@ -7,8 +7,9 @@
 //     AVSyncBenchmark [--minutes=N] [Google Benchmark options]     10 simulated minutes by default
 //
 // Prints the mean click-to-flash offset (goal within ±21 ms), the drift between the first and the
-// last minute (goal under 33 ms) and how many flashes and clicks were found; the same figures are
-// the benchmark's counters.
+// last minute (goal under 33 ms) and how many flashes and clicks were found, for the finished movie
+// and for the movie on disk just before it is finished (what a killed process leaves); the same
+// figures are the benchmark's counters.
 
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Capture/PreviewView.hpp"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,8 +107,24 @@ bool step(CaptureCamViewController& controller, MovieRecorder& recorder, int fra
     return kept;
 }
 
-// Records through the capture screen and gives back the movie's path.
-std::filesystem::path recordMovie(int frames, bool& kept)
+// The recording under way: the one movie in the sandbox's tmp/.
+std::filesystem::path recordingMovie()
+{
+    for (auto& entry : std::filesystem::directory_iterator(kit::Sandbox::temporaryDirectory())) {
+        if (entry.path().extension() == ".MOV")
+            return entry.path();
+    }
+    return {};
+}
+
+struct Recording {
+    std::filesystem::path finished;
+    std::optional<AVSyncReport> whileRecording; // the fragments on disk, as a killed process leaves them
+    bool kept = false;
+};
+
+// Records through the capture screen.
+Recording recordMovie(int frames)
 {
     // The outlets are weak: the views live here, as a storyboard's would in its view tree.
     auto backView = std::make_shared<PreviewView>();
@@ -124,20 +142,22 @@ std::filesystem::path recordMovie(int frames, bool& kept)
     recorder->beginRecording();
     controller->setMovieRecorder(recorder);
     controller->sessionQueue()->sync([&] { controller->session()->startRunning(); });
-    kept = step(*controller, *recorder, frames);
+    Recording recording;
+    recording.kept = step(*controller, *recorder, frames);
+    recording.whileRecording = AVSyncProbe::measure(recordingMovie());
     controller->sessionQueue()->sync([&] { controller->session()->stopRunning(); });
-    kept &= Phone::drain(*controller->dataOutputQueue());
+    recording.kept &= Phone::drain(*controller->dataOutputQueue());
 
     std::promise<kit::URL> done;
     recorder->finishRecording([&done](const kit::URL& url) { done.set_value(url); });
-    return done.get_future().get().path();
+    recording.finished = done.get_future().get().path();
+    return recording;
 }
 
-void report(benchmark::State& state, const AVSyncReport& found, double recordSeconds, double decodeSeconds)
+void report(benchmark::State& state, const AVSyncReport& found)
 {
     double mean = found.meanOffsetSeconds() * 1000;
     double drift = found.driftSeconds().value_or(0) * 1000;
-    std::printf("recorded %.0f simulated s in %.1f s, decoded in %.1f s\n", simulatedMinutes * 60, recordSeconds, decodeSeconds);
     std::printf("flashes %zu, clicks %zu, paired %zu\n", found.flashes.size(), found.clicks.size(), found.pairs.size());
     std::printf("mean click-to-flash offset %+.2f ms (goal within ±21 ms)\n", mean);
     std::printf("largest offset %+.2f ms\n", found.largestOffsetSeconds() * 1000);
@@ -156,19 +176,27 @@ void BM_AVSyncOverALongRecording(benchmark::State& state)
         Phone phone;
         int frames = int(std::lround(simulatedMinutes * 60 / frameSeconds));
         auto start = std::chrono::steady_clock::now();
-        bool kept = false;
-        auto movie = recordMovie(frames, kept);
+        auto recording = recordMovie(frames);
         auto recorded = std::chrono::steady_clock::now();
         std::string error;
-        auto found = AVSyncProbe::measure(movie, &error);
+        auto found = AVSyncProbe::measure(recording.finished, &error);
         auto decoded = std::chrono::steady_clock::now();
-        if (!kept)
+        if (!recording.kept)
             std::printf("the pipeline did not keep up with the manual clock: some waits timed out\n");
         if (!found) {
             state.SkipWithError(("the movie could not be measured: " + error).c_str());
             return;
         }
-        report(state, *found, std::chrono::duration<double>(recorded - start).count(), std::chrono::duration<double>(decoded - recorded).count());
+        std::printf("recorded %.0f simulated s in %.1f s, decoded in %.1f s\n", simulatedMinutes * 60, std::chrono::duration<double>(recorded - start).count(),
+            std::chrono::duration<double>(decoded - recorded).count());
+        report(state, *found);
+        if (recording.whileRecording) {
+            auto& killed = *recording.whileRecording;
+            std::printf("as a killed process leaves it (the last fragment still open): paired %zu, mean offset %+.2f ms, largest %+.2f ms, drift %+.2f ms\n",
+                killed.pairs.size(), killed.meanOffsetSeconds() * 1000, killed.largestOffsetSeconds() * 1000, killed.driftSeconds().value_or(0) * 1000);
+            state.counters["killed_mean_offset_ms"] = killed.meanOffsetSeconds() * 1000;
+            state.counters["killed_drift_ms"] = killed.driftSeconds().value_or(0) * 1000;
+        }
     }
 }
 
