@@ -3,7 +3,7 @@
 #   bash scripts/record.sh                                   5 s to duvik.mov
 #   bash scripts/record.sh --seconds 10 --pip back --output swap.mov
 # Options: --seconds N, --pip back|front, --output PATH, --home DIR (the sandbox),
-# --device-profile FILE (another phone).
+# --device-profile FILE (another phone), --flash-click (a strobe and a clicker, for duvik-avsync).
 set -euo pipefail
 here="$(pwd)"
 cd "$(dirname "$0")/.."

@@ -18,6 +18,7 @@ struct Registry {
     std::shared_ptr<const DeviceProfile> profile;
     std::map<std::string, std::weak_ptr<CaptureDevice>> devices;
     CaptureDevice::SourceFactory sourceFactory;
+    CaptureDevice::AudioSourceFactory audioSourceFactory;
 };
 
 Registry& registry()
@@ -38,6 +39,7 @@ std::shared_ptr<CaptureDevice> deviceFor(CaptureDevice::Description description)
     if (auto existing = shared.devices[description.uniqueID].lock())
         return existing;
     description.sourceFactory = shared.sourceFactory ? shared.sourceFactory : DefaultSources::makeVideoSource;
+    description.audioSourceFactory = shared.audioSourceFactory ? shared.audioSourceFactory : DefaultSources::makeAudioSource;
     auto device = std::make_shared<CaptureDevice>(description);
     shared.devices[description.uniqueID] = device;
     return device;
@@ -45,7 +47,7 @@ std::shared_ptr<CaptureDevice> deviceFor(CaptureDevice::Description description)
 
 CaptureDevice::Description describeCamera(const CameraProfile& camera, CaptureDeviceType type)
 {
-    CaptureDevice::Description description { camera.uniqueID, camera.localizedName, type, camera.position, MediaType::video, camera.formats, {}, camera.maxAvailableZoomFactor, camera.hasTorch, {} };
+    CaptureDevice::Description description { camera.uniqueID, camera.localizedName, type, camera.position, MediaType::video, camera.formats, {}, camera.maxAvailableZoomFactor, camera.hasTorch, {}, {} };
     return description;
 }
 
@@ -86,7 +88,7 @@ std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice(MediaType mediaType)
     if (!profile->microphone)
         return nullptr;
     auto& microphone = *profile->microphone;
-    return deviceFor({ microphone.uniqueID, microphone.localizedName, CaptureDeviceType::builtInMicrophone, CaptureDevicePosition::unspecified, MediaType::audio, {}, microphone.ports, 1, false, {} });
+    return deviceFor({ microphone.uniqueID, microphone.localizedName, CaptureDeviceType::builtInMicrophone, CaptureDevicePosition::unspecified, MediaType::audio, {}, microphone.ports, 1, false, {}, {} });
 }
 
 AuthorizationStatus CaptureDevice::authorizationStatus(MediaType mediaType)
@@ -110,6 +112,19 @@ void CaptureDevice::setVideoSourceFactory(SourceFactory factory)
 std::unique_ptr<VideoSource> CaptureDevice::makeVideoSource() const
 {
     return m_description.mediaType == MediaType::video && m_description.sourceFactory ? m_description.sourceFactory(*this) : nullptr;
+}
+
+void CaptureDevice::setAudioSourceFactory(AudioSourceFactory factory)
+{
+    auto& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.audioSourceFactory = std::move(factory);
+    shared.devices.clear();
+}
+
+std::unique_ptr<AudioSource> CaptureDevice::makeAudioSource(CaptureDevicePosition portPosition) const
+{
+    return m_description.mediaType == MediaType::audio && m_description.audioSourceFactory ? m_description.audioSourceFactory(portPosition) : nullptr;
 }
 
 CaptureDevice::CaptureDevice(Description description)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/Capture/AudioSource.hpp"
 #include "Kit/Capture/CaptureDeviceFormat.hpp"
 #include "Kit/Capture/CaptureDevicePosition.hpp"
 #include "Kit/Capture/CaptureDeviceType.hpp"
@@ -33,6 +34,7 @@ namespace kit {
 class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
 public:
     using SourceFactory = std::function<std::unique_ptr<VideoSource>(const CaptureDevice&)>;
+    using AudioSourceFactory = std::function<std::unique_ptr<AudioSource>(CaptureDevicePosition portPosition)>;
 
     // The first device of that type and position offering the media type; nothing when the phone
     // has none.
@@ -49,6 +51,10 @@ public:
     // something else (a movie file). Applies to devices found from now on.
     static void setVideoSourceFactory(SourceFactory factory);
     std::unique_ptr<VideoSource> makeVideoSource() const;
+    // Where a microphone port's sound comes from: a tone per port unless the host or a test plays
+    // something else. Applies to devices found from now on; nothing for a camera.
+    static void setAudioSourceFactory(AudioSourceFactory factory);
+    std::unique_ptr<AudioSource> makeAudioSource(CaptureDevicePosition portPosition) const;
 
     const std::string& uniqueID() const { return m_description.uniqueID; }
     const std::string& localizedName() const { return m_description.localizedName; }
@@ -104,6 +110,7 @@ public:
         double maxZoomFactor { 1 };
         bool hasTorch { false };
         SourceFactory sourceFactory;
+        AudioSourceFactory audioSourceFactory;
     };
     explicit CaptureDevice(Description description);
     ~CaptureDevice();

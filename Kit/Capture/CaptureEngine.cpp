@@ -6,7 +6,6 @@
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureDeviceInput.hpp"
 #include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
-#include "Kit/Capture/DefaultSources.hpp"
 #include "Kit/Capture/FrameOrienter.hpp"
 #include "Kit/Capture/VideoDataOutput.hpp"
 #include "Kit/Capture/VideoSource.hpp"
@@ -214,7 +213,7 @@ void CaptureEngine::start(std::vector<std::shared_ptr<CaptureConnection>> connec
         if (connection->mediaType() == MediaType::audio) {
             auto microphone = std::make_unique<MicrophoneStream>();
             microphone->connection = connection;
-            microphone->source = DefaultSources::makeAudioSource(connection->inputPorts().front()->sourceDevicePosition());
+            microphone->source = device->makeAudioSource(connection->inputPorts().front()->sourceDevicePosition());
             if (microphone->source)
                 streams->microphones.push_back(std::move(microphone));
             continue;

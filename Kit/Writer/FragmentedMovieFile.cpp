@@ -20,8 +20,11 @@ namespace {
 // Fragments at key frames and at least every half second (a fragment may begin between key
 // frames: the samples before it are in the file already); each one stands alone (its data
 // offsets count from its own moof), so a reader needs nothing written after it. Half a second is
-// what a killed recording loses at most, besides its frames still waiting to be encoded.
-constexpr const char* fragmentFlags = "frag_keyframe+empty_moov+default_base_moof";
+// what a killed recording loses at most, besides its frames still waiting to be encoded. A
+// discontinuity at the first fragment makes its base decode time the packets' own time: without
+// it every track would start at 0, and a movie left by a killed process would play its sound 45 ms
+// late (the first frame's distance from the session start plus the priming).
+constexpr const char* fragmentFlags = "frag_keyframe+empty_moov+default_base_moof+frag_discont";
 constexpr const char* fragmentDuration = "500000"; // microseconds
 
 int32_t fixed(double value, int fractionBits)

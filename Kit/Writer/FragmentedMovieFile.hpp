@@ -17,11 +17,13 @@ namespace kit {
 // any moment leaves a file that players read up to the last whole fragment.
 //
 // Every timestamp is moved later by `timelineOffset` (the audio encoder's priming), so that
-// none is negative. Each fragmented track starts at time 0 whatever its first timestamp (an
-// empty movie box has no room for edits), so the file remembers where each track really starts
-// on the movie's timeline, for the finished movie: in memory (trackTimings) and, for a recording
-// whose process dies, in the file, as a TrackStartBox written with the track's first packet, so
-// that it precedes every fragment holding the track's samples.
+// none is negative. An empty movie box has no room for the edits that would place a track that
+// starts late, so each track's first fragment carries its first timestamp as its base decode
+// time instead: a player finds the pictures and the sound where they belong to each other, the
+// whole timeline `timelineOffset` late and the priming heard as a moment of silence. The file also
+// remembers where each track starts, for the finished movie: in memory (trackTimings) and, for a
+// recording whose process dies, in the file, as a TrackStartBox written with the track's first
+// packet, so that it precedes every fragment holding the track's samples.
 //
 // While the file is open its writer holds an exclusive flock on it, so that recovery in another
 // process leaves a recording that is still going alone.

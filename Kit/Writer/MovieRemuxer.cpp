@@ -1,5 +1,7 @@
 #include "Kit/Writer/MovieRemuxer.hpp"
 
+#include "Kit/Writer/VideoEncoder.hpp"
+
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -214,8 +216,16 @@ bool remux(const std::filesystem::path& source, const std::filesystem::path& tar
         error = ffmpegErrorText("opening " + target.string(), result);
         return false;
     }
-    if (int result = avformat_write_header(output.get(), nullptr); result < 0) {
-        error = ffmpegErrorText("writing the finished movie's header", result);
+    // The edits that place a late track are counted in the movie's time scale. The muxer's own,
+    // 1000, rounds them down to the millisecond: a video track that starts a frame after the
+    // sound (1/30 s) would play its pictures a third of a millisecond early. The video track's
+    // time scale keeps them exact, and a late sound track within a hundredth of a millisecond.
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "movie_timescale", VideoEncoder::timeBase.den, 0);
+    int written = avformat_write_header(output.get(), &options);
+    av_dict_free(&options);
+    if (written < 0) {
+        error = ffmpegErrorText("writing the finished movie's header", written);
         return false;
     }
     if (!copyPackets(*input, *output, timings, error))

@@ -13,9 +13,9 @@ namespace kit {
 // Turns a finished fragmented movie into a plain QuickTime movie (one movie box with every
 // sample table) by copying its packets into a new file beside it, which then replaces it in one
 // rename: at every moment the path holds either the readable fragmented movie or the finished
-// one. Each track is put back where it starts on the movie's timeline (the fragments start every
-// track at 0), so a late first frame keeps its place and the audio encoder's priming, stamped
-// before 0, becomes an edit, as players expect.
+// one. Each track is put back where it starts on the movie's timeline (the fragments hold it
+// later by the audio encoder's priming), so a late first frame keeps its place and the priming,
+// stamped before 0, becomes an edit, as players expect.
 //
 // Thread contract: a function; runs on the calling thread (the writer's "movie writer").
 class MovieRemuxer {

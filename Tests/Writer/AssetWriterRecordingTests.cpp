@@ -114,15 +114,17 @@ TEST_F(WriterTest, TheTimelineStartsAtTheSessionsSourceTime)
 
 TEST_F(WriterTest, AFirstFrameAfterTheSessionStartKeepsItsPlace)
 {
+    // 16 frames late: 0.5333... s, which no whole number of milliseconds is.
     auto recording = makeRecording("late start", videoSettings(320, 240), std::nullopt);
     ASSERT_TRUE(recording.writer->startWriting());
     recording.writer->startSessionAtSourceTime(MediaTime::zero());
-    ASSERT_TRUE(appendFrames(recording, MediaTime::zero(), 15, 45));
+    ASSERT_TRUE(appendFrames(recording, MediaTime::zero(), 16, 45));
     ASSERT_TRUE(finishAndWait(*recording.writer));
 
     auto movie = probeMovie(recording.path);
     ASSERT_TRUE(movie && movie->video());
-    EXPECT_EQ(movie->video()->decodedFrames, 30);
+    EXPECT_EQ(movie->video()->decodedFrames, 29);
+    EXPECT_NEAR(movie->video()->startSeconds, 16 * frameSeconds, 1e-6);
     EXPECT_NEAR(movie->video()->endSeconds, 1.5, frameSeconds);
 }
 

@@ -3,6 +3,10 @@
 // camera and microphone prompts.
 //
 //     duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE]
+//                  [--flash-click]
+//
+// --flash-click films a strobe and hears a clicker firing together once a second instead of the
+// synthetic pictures and tones, for duvik-avsync to measure the movie's sound against its picture.
 
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Capture/PreviewView.hpp"
@@ -10,6 +14,8 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
+#include "Kit/Capture/ClickAudioSource.hpp"
+#include "Kit/Capture/FlashCameraSource.hpp"
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Device/ScriptedPermissionPrompter.hpp"
@@ -31,6 +37,7 @@ struct Options {
     double seconds = 5;
     kit::CaptureDevicePosition pip = kit::CaptureDevicePosition::front;
     std::filesystem::path output = "duvik.mov";
+    bool flashClick = false;
 };
 
 std::optional<Options> parse(int argc, char** argv)
@@ -54,6 +61,8 @@ std::optional<Options> parse(int argc, char** argv)
             if (!text)
                 return std::nullopt;
             options.output = std::string(*text);
+        } else if (argument == "--flash-click") {
+            options.flashClick = true;
         } else if (argument == "--home" || argument == "--device-profile") {
             ++i; // read by the sandbox and the phone
         } else if (!argument.starts_with("--home=") && !argument.starts_with("--device-profile=")) {
@@ -76,6 +85,14 @@ bool startPhone(int argc, char** argv)
     kit::Phone::shared().reset(profile);
     kit::Phone::shared().privacyStore()->setPrompter(std::make_shared<kit::ScriptedPermissionPrompter>(kit::ScriptedPermissionPrompter::Policy::alwaysAllow));
     return true;
+}
+
+void useFlashAndClickSources()
+{
+    kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) {
+        return kit::FlashCameraSource::create(1 / camera.activeVideoMinFrameDuration().seconds());
+    });
+    kit::CaptureDevice::setAudioSourceFactory([](kit::CaptureDevicePosition) { return kit::ClickAudioSource::create(); });
 }
 
 bool requestAccess(kit::MediaType mediaType)
@@ -130,7 +147,7 @@ int main(int argc, char** argv)
 {
     auto options = parse(argc, argv);
     if (!options) {
-        kit::Console::print("usage: duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE]");
+        kit::Console::print("usage: duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE] [--flash-click]");
         return 2;
     }
     if (!startPhone(argc, argv))
@@ -138,6 +155,8 @@ int main(int argc, char** argv)
     ShaderLibrary::registerKernels();
     // As the capture screen does when it starts: movies a killed run left behind go to the library.
     RecordingRecovery::recoverMovies(kit::Sandbox::temporaryDirectory());
+    if (options->flashClick)
+        useFlashAndClickSources();
     if (!requestAccess(kit::MediaType::video) || !requestAccess(kit::MediaType::audio)) {
         kit::Console::print("Camera or microphone access was refused");
         return 1;
