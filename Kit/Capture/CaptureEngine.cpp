@@ -108,7 +108,8 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
     }
 
     // The next frame's time. A sensor that fell behind on the real clock (a busy machine) skips
-    // the frames it missed instead of making them all at once; a manual clock that jumps gets
+    // the frames it missed instead of making them all at once (its data outputs report them as
+    // dropped, so a recording knows what it lost); a manual clock that jumps gets
     // every frame, one after the other, as a test expects.
     void advance(CameraStream& stream)
     {
@@ -119,8 +120,23 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
             return;
         auto now = clock->now();
         while (stream.due + step <= now) {
+            reportDroppedFrame(stream);
             stream.due += step;
             ++stream.frameIndex;
+        }
+    }
+
+    // The data outputs hear of a frame that was due and never made, as of one they dropped.
+    void reportDroppedFrame(const CameraStream& stream)
+    {
+        SampleTimingInfo timing;
+        timing.presentationTimeStamp = mediaTime(stream.due);
+        auto sample = SampleBuffer::createForDroppedFrame(timing);
+        for (auto& connection : stream.connections) {
+            if (!connection->isActive())
+                continue;
+            if (auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output()))
+                output->deliverDrop(sample, connection);
         }
     }
 
@@ -154,8 +170,10 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         if (!hasAccess(PrivacyService::camera) || !Phone::shared().isCameraAvailable(stream.device->position()) || !configure(stream))
             return;
         auto frame = stream.source->makeFrame(index);
-        if (!frame)
+        if (!frame) {
+            reportDroppedFrame(stream); // out of buffers: the consumers hold them all
             return;
+        }
         SampleTimingInfo timing;
         timing.presentationTimeStamp = mediaTime(stream.due);
         std::map<std::pair<int, bool>, std::shared_ptr<SampleBuffer>> turned;
