@@ -185,11 +185,17 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
             auto& sample = turned[key];
             if (!sample) {
                 auto buffer = transform.isIdentity() ? frame : stream.orienters[key].apply(*frame, transform);
-                if (!buffer)
-                    continue;
-                sample = SampleBuffer::createForImageBuffer(buffer, true, FormatDescription::createForImageBuffer(*buffer), timing).sampleBuffer;
+                if (buffer)
+                    sample = SampleBuffer::createForImageBuffer(buffer, true, FormatDescription::createForImageBuffer(*buffer), timing).sampleBuffer;
             }
-            if (auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output()))
+            auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output());
+            if (!sample) {
+                // No buffer left to turn it into: lost for this connection, and said so.
+                if (output)
+                    output->deliverDrop(SampleBuffer::createForDroppedFrame(timing), connection);
+                continue;
+            }
+            if (output)
                 output->deliverFrame(sample, connection);
             else if (auto layer = connection->videoPreviewLayer())
                 layer->enqueueFrame(sample->imageBuffer());

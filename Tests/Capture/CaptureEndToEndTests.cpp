@@ -80,8 +80,6 @@ protected:
 
         std::promise<void> release;
         for (int step = 0; step < plan.steps; ++step) {
-            if (plan.swapAtStep == step)
-                controller->setPipDevicePosition(plan.pip == CaptureDevicePosition::front ? CaptureDevicePosition::back : CaptureDevicePosition::front);
             if (plan.starvedSteps && plan.starvedSteps->first == step)
                 controller->dataOutputQueue()->async([released = release.get_future().share()] { released.wait(); });
             if (plan.starvedSteps && plan.starvedSteps->second == step)
@@ -94,6 +92,9 @@ protected:
             if (!starved && plan.waitForWriter) {
                 EXPECT_TRUE(recorder->waitUntilWritten(std::chrono::seconds(60)));
             }
+            // Between two steps' frames: the capture engine delivers as soon as the clock moves.
+            if (plan.swapAtStep == step + 1)
+                controller->setPipDevicePosition(plan.pip == CaptureDevicePosition::front ? CaptureDevicePosition::back : CaptureDevicePosition::front);
             advanceSeconds(1.0 / 30);
         }
         // The frame and sound due at the last step are delivered before the session stops.
