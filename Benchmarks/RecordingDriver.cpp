@@ -4,6 +4,7 @@
 //   RecordingDriver pictures DIR              the pre-drawn pictures as raw BGRA, for ffmpeg to read
 //   RecordingDriver offline DIR [FRAMES]      composed frames from PiPVideoMixer into the writer, as
 //                                             fast as the machine goes (300 frames by default)
+//   RecordingDriver probe DIR MOVIE           the video frames and the sound's length of a movie
 //   RecordingDriver realtime DIR SECONDS      the app's whole path in real time: the simulated
 //                                             phone's cameras (with sensor grain) and microphone,
 //                                             the capture session, the data outputs (which drop
@@ -518,7 +519,8 @@ int runRealTime(double durationSeconds)
     int64_t inMovie = int64_t(counts->videoFrames.size());
     printResult("movie_video_frames", double(inMovie));
     printResult("frames_missing", double(frames - inMovie));
-    printResult("movie_seconds", double(frames) / frameRate);
+    // From the timeline's start (the first frame) to the end of its last frame.
+    printResult("movie_seconds", double(frames + 1) / frameRate);
     printResult("movie_audio_seconds", counts->audioSeconds);
     printResult("peak_rss_mb", double(peakResidentKilobytes()) / 1024);
     for (size_t minute = 0; minute < perMinute.size(); ++minute)
@@ -528,7 +530,7 @@ int runRealTime(double durationSeconds)
 
 int usage()
 {
-    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | realtime DIR SECONDS\n";
+    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | probe DIR MOVIE | realtime DIR SECONDS\n";
     return 2;
 }
 
@@ -547,6 +549,14 @@ int main(int argc, char** argv)
         return Cameras().writeRaw(directory) ? 0 : 1;
     if (job == "offline")
         return runOffline(argc > 3 ? std::stoi(argv[3]) : 300);
+    if (job == "probe" && argc > 3) {
+        auto counts = countMovie(argv[3]);
+        if (!counts)
+            return 1;
+        printResult("movie_video_frames", double(counts->videoFrames.size()));
+        printResult("movie_audio_seconds", counts->audioSeconds);
+        return 0;
+    }
     if (job == "realtime" && argc > 3)
         return runRealTime(std::stod(argv[3]));
     return usage();

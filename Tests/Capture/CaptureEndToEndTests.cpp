@@ -242,7 +242,8 @@ TEST_F(CaptureEndToEndTest, AStarvedRecordingCountsEveryLostFrameAndKeepsAllItsS
     EXPECT_GE(recording.dropped, 28); // the outputs deliver one frame of the starved second, at most two
     EXPECT_EQ(int64_t(movie.videoFrames.size()), recording.frames - recording.dropped);
     EXPECT_EQ(movie.video()->decodedFrames, recording.frames - recording.dropped);
-    double recordingSeconds = double(recording.frames) / 30;
+    // From the timeline's start to the end of its last frame.
+    double recordingSeconds = double(recording.frames + 1) / 30;
     EXPECT_NEAR(movie.audio()->startSeconds, 0, 0.05);
     EXPECT_NEAR(movie.audio()->endSeconds - movie.audio()->startSeconds, recordingSeconds, 0.05);
     auto lines = consoleLines();
