@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 
 namespace {
@@ -15,16 +19,21 @@ constexpr int lumaGrain = 9;   // ± per pixel, the same on B, G and R
 constexpr int chromaGrain = 3; // ± per channel on top
 constexpr double textureDepth = 14;
 
-// Saturating byte arithmetic, written so that the compiler makes vector instructions of it.
+// Saturating byte arithmetic, sixteen bytes at a time where the processor has it (every x86-64
+// does): the grain must cost the camera far less than the recording costs the app.
 void applyRow(uint8_t* pixels, const uint8_t* raise, const uint8_t* lower, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t value = pixels[i];
-        uint8_t up = uint8_t(value + raise[i]);
-        up = up < value ? 255 : up;
-        uint8_t down = uint8_t(up - lower[i]);
-        pixels[i] = down > up ? 0 : down;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        auto value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        value = _mm_adds_epu8(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(raise + i)));
+        value = _mm_subs_epu8(value, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), value);
     }
+#endif
+    for (; i < count; ++i)
+        pixels[i] = uint8_t(std::clamp(int(pixels[i]) + raise[i] - lower[i], 0, 255));
 }
 
 }
