@@ -154,10 +154,6 @@ void MovieRecorder::finishRecording(Completion completion)
             m_finishAfterStart = std::move(completion);
             return;
         }
-        // The writer has room for what is left when the input's queue is long enough; what
-        // cannot go now is lost with the recording's end.
-        appendPendingAudioLocked();
-        m_pendingAudio.clear();
     }
     finishWriter(writer, std::move(completion));
 }
@@ -165,13 +161,21 @@ void MovieRecorder::finishRecording(Completion completion)
 void MovieRecorder::finishWriter(const std::shared_ptr<kit::AssetWriter>& writer, Completion completion)
 {
     auto url = writer->outputURL();
-    int64_t frames, dropped;
+    int64_t frames, dropped, lostSamples = 0;
     {
         std::lock_guard lock(m_mutex);
         frames = m_videoFrames;
         dropped = m_droppedVideoFrames;
+        // The input's queue holds seconds of sound, so the rest fits unless the writer is that
+        // far behind; what cannot go now is lost with the recording's end, and said so.
+        if (m_writerState == WriterState::started)
+            appendPendingAudioLocked();
+        for (auto& buffer : m_pendingAudio)
+            lostSamples += m_timelineStart ? buffer->numSamples() : 0;
         m_pendingAudio.clear();
     }
+    if (lostSamples > 0)
+        kit::Console::print("Dropped " + std::to_string(lostSamples) + " samples of sound");
     auto status = writer->status();
     bool started = status == kit::AssetWriterStatus::writing || status == kit::AssetWriterStatus::failed;
     if (!started || frames == dropped) {
