@@ -128,8 +128,9 @@ void CaptureCamViewController::routeAudioBuffer(const std::shared_ptr<kit::Sampl
         recorder->appendAudio(sampleBuffer);
 }
 
-// A full-screen frame the output could not deliver (routing was still busy) is a frame missing
-// from the recording; a PiP frame is not: the window shows the newest one kept.
+// A full-screen frame the output dropped (routing was still busy, or the camera never made it) is
+// a frame missing from the recording; a PiP frame is not: the window shows the newest one kept.
+// The role is judged as for a delivered buffer, by the position current when the drop is handled.
 void CaptureCamViewController::captureOutputDidDropSampleBuffer(kit::CaptureOutput& output, const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, kit::CaptureConnection*)
 {
     auto pipPosition = pipDevicePosition();
