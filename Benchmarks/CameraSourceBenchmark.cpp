@@ -2,6 +2,7 @@
 // frames per second (60 frames), each buffer released as soon as it is made. The counter
 // "percentOfOneCore" is the CPU time of that second over the second itself; the goal is under 15.
 
+#include "Kit/Capture/SensorGrainSource.hpp"
 #include "Kit/Capture/SyntheticCameraSource.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
 
@@ -22,10 +23,16 @@ double threadCPUSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The real-time benchmark's cameras: the same scenes under sensor grain.
+template<bool grain>
 void BM_BothSyntheticCamerasForOneSecond(benchmark::State& state)
 {
-    auto back = kit::SyntheticCameraSource::makeBack();
-    auto front = kit::SyntheticCameraSource::makeFront();
+    std::unique_ptr<kit::VideoSource> back = kit::SyntheticCameraSource::makeBack();
+    std::unique_ptr<kit::VideoSource> front = kit::SyntheticCameraSource::makeFront();
+    if (grain) {
+        back = kit::SensorGrainSource::create(std::move(back));
+        front = kit::SensorGrainSource::create(std::move(front));
+    }
     back->configure(frameWidth, frameHeight, kit::PixelFormat::lossyBGRA);
     front->configure(frameWidth, frameHeight, kit::PixelFormat::lossyBGRA);
     int64_t index = 0;
@@ -42,7 +49,8 @@ void BM_BothSyntheticCamerasForOneSecond(benchmark::State& state)
     state.counters["percentOfOneCore"] = 100 * cpuSeconds / double(state.iterations());
     state.counters["millisecondsPerFrame"] = 1000 * cpuSeconds / double(state.iterations() * 2 * framesPerSecond);
 }
-BENCHMARK(BM_BothSyntheticCamerasForOneSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BothSyntheticCamerasForOneSecond<false>)->Name("BM_BothSyntheticCamerasForOneSecond")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BothSyntheticCamerasForOneSecond<true>)->Name("BM_BothSyntheticCamerasUnderGrainForOneSecond")->Unit(benchmark::kMillisecond);
 
 }
 

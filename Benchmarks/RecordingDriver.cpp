@@ -1,15 +1,32 @@
-// The recording path, driven for Benchmarks/recording-vs-ffmpeg.sh: composed frames from
-// PiPVideoMixer into an H.264 + AAC movie at 1080 × 1920, 30 frames per second.
+// The recording path, driven for Benchmarks/recording-vs-ffmpeg.sh and
+// Benchmarks/realtime-recording.sh: H.264 + AAC movies at 1080 × 1920, 30 frames per second.
 //
 //   RecordingDriver pictures DIR              the pre-drawn pictures as raw BGRA, for ffmpeg to read
-//   RecordingDriver offline DIR [FRAMES]      as fast as the machine goes (300 frames by default)
-//   RecordingDriver realtime DIR SECONDS      paced by the steady clock, as the app records
+//   RecordingDriver offline DIR [FRAMES]      composed frames from PiPVideoMixer into the writer, as
+//                                             fast as the machine goes (300 frames by default)
+//   RecordingDriver probe DIR MOVIE           the video frames and the sound's length of a movie
+//   RecordingDriver realtime DIR SECONDS      the app's whole path in real time: the simulated
+//                                             phone's cameras (with sensor grain) and microphone,
+//                                             the capture session, the data outputs (which drop
+//                                             late frames), the capture screen's frame routing,
+//                                             the mixer and MovieRecorder
 //
 // DIR is the sandbox root (the movie goes to DIR/tmp). Results are "result <name> <value>" lines
 // on standard output; everything else there is the console.
 
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Capture/PiPVideoMixer.hpp"
+#include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
+#include "Kit/Capture/CaptureDevice.hpp"
+#include "Kit/Capture/CaptureMultiCamSession.hpp"
+#include "Kit/Capture/DefaultSources.hpp"
+#include "Kit/Capture/SensorGrainSource.hpp"
+#include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PrivacyStore.hpp"
+#include "Kit/Device/ScriptedPermissionPrompter.hpp"
+#include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Media/FormatDescription.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
@@ -23,13 +40,17 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -207,14 +228,23 @@ std::optional<MovieCounts> countMovie(const std::string& path)
         return std::nullopt;
     MovieCounts counts;
     AVPacket* packet = av_packet_alloc();
+    // The sound's span on the movie's timeline: the encoder's priming, stamped before 0, is not heard.
+    double audioStart = 0, audioEnd = 0;
+    bool heard = false;
     while (av_read_frame(format, packet) >= 0) {
         auto* stream = format->streams[packet->stream_index];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            counts.videoFrames.insert(std::llround(double(packet->pts) * av_q2d(stream->time_base) * frameRate));
-        else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            counts.audioSeconds += double(packet->duration) * av_q2d(stream->time_base);
+        double time = double(packet->pts) * av_q2d(stream->time_base);
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            counts.videoFrames.insert(std::llround(time * frameRate));
+        } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            double start = std::max(time, 0.0), end = time + double(packet->duration) * av_q2d(stream->time_base);
+            audioStart = heard ? std::min(audioStart, start) : start;
+            audioEnd = heard ? std::max(audioEnd, end) : end;
+            heard = true;
+        }
         av_packet_unref(packet);
     }
+    counts.audioSeconds = heard ? audioEnd - audioStart : 0;
     av_packet_free(&packet);
     avformat_close_input(&format);
     return counts;
@@ -332,82 +362,175 @@ int runOffline(int frameCount)
     return 0;
 }
 
-// Real time: frames and sound arrive on the steady clock, one thread routes them as the data
-// output queue does (compose, wrap, MovieRecorder::appendVideo, which drops a frame when the
-// writer is not ready). Dropped frames are counted from the finished movie: every frame but the
-// first (which only starts the writer) should be in it.
+// The process's resident memory now, in kilobytes.
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Samples the resident memory once a second while it lives; what it held at each whole minute.
+class MemorySampler {
+public:
+    MemorySampler()
+        : m_thread([this] { run(); })
+    {
+    }
+
+    ~MemorySampler()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    std::vector<double> megabytesPerMinute() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_perMinute;
+    }
+
+private:
+    void run()
+    {
+        auto start = SteadyClock::now();
+        std::unique_lock lock(m_mutex);
+        for (int second = 1; !m_wake.wait_until(lock, start + std::chrono::seconds(second), [this] { return m_stopped; }); ++second) {
+            if (second % 60 == 0)
+                m_perMinute.push_back(double(residentKilobytes()) / 1024);
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopped { false };         // guarded by m_mutex: set by the destructor, read by the sampler
+    std::vector<double> m_perMinute; // guarded by m_mutex: written by the sampler, read by the driver
+    std::thread m_thread;
+};
+
+bool startPhone()
+{
+    kit::Phone::shared().reset(kit::DeviceProfile::defaultProfile());
+    kit::Phone::shared().privacyStore()->setPrompter(std::make_shared<kit::ScriptedPermissionPrompter>(kit::ScriptedPermissionPrompter::Policy::alwaysAllow));
+    // Pictures that cost what a camera's do to encode: the synthetic scene under sensor grain.
+    kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) -> std::unique_ptr<kit::VideoSource> {
+        return kit::SensorGrainSource::create(kit::DefaultSources::makeVideoSource(camera));
+    });
+    for (auto mediaType : { kit::MediaType::video, kit::MediaType::audio }) {
+        std::promise<bool> answer;
+        kit::CaptureDevice::requestAccess(mediaType, [&answer](bool granted) { answer.set_value(granted); });
+        if (!answer.get_future().get())
+            return false;
+    }
+    return true;
+}
+
+// The capture screen's controller, configured as the app configures it, without a window.
+std::shared_ptr<CaptureCamViewController> makeController(std::vector<std::shared_ptr<PreviewView>>& views)
+{
+    auto controller = std::make_shared<CaptureCamViewController>();
+    views = { std::make_shared<PreviewView>(), std::make_shared<PreviewView>() };
+    controller->backCameraVideoPreviewView = views[0];
+    controller->frontCameraVideoPreviewView = views[1];
+    controller->preparePreviewLayers();
+    controller->sessionQueue()->sync([&] { controller->setUpSession(); });
+    if (controller->setupResult() != SessionSetupResult::success)
+        return nullptr;
+    controller->setNormalizedPipFrame(pipFrame);
+    return controller;
+}
+
+// Real time through the app's path: the session's cameras and microphone on the steady clock,
+// the data outputs dropping what routing is too late for, routing composing and recording. A
+// frame counts as dropped wherever it goes (a data output's late drop, a camera that fell
+// behind, the writer not ready): MovieRecorder counts them all, and the finished movie is
+// decoded to check that exactly the frames it reported are missing.
 int runRealTime(double durationSeconds)
 {
-    Cameras cameras;
-    if (!cameras.isReady())
+    if (!startPhone())
         return 1;
-    MovieRecorder recorder(audioSettings(), videoSettings(), kit::AffineTransform::identity());
-    recorder.beginRecording();
-    if (!recorder.isRecording())
+    std::vector<std::shared_ptr<PreviewView>> views;
+    auto controller = makeController(views);
+    if (!controller)
         return 1;
+    auto fileType = kit::AssetWriter::FileType::quickTimeMovie;
+    auto audio = controller->frontMicrophoneAudioDataOutput()->recommendedAudioSettingsForAssetWriter(fileType);
+    auto video = controller->backCameraVideoDataOutput()->recommendedVideoSettingsForAssetWriter(fileType);
+    if (!audio || !video)
+        return 1;
+    auto recorder = std::make_shared<MovieRecorder>(*audio, *video, kit::AffineTransform::identity());
+    recorder->beginRecording();
+    controller->setMovieRecorder(recorder);
 
-    const int frameCount = int(std::lround(durationSeconds * frameRate));
-    const int64_t totalSamples = int64_t(std::lround(durationSeconds * sampleRate));
-    int frame = 0;
-    int64_t nextSample = 0;
-    int lateFrames = 0;
-    double worstLateness = 0, worstRouting = 0, totalRouting = 0;
+    double cpuStart = cpuSeconds();
     auto start = SteadyClock::now();
-    auto at = [start](double seconds) { return start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)); };
-    while (frame < frameCount || nextSample < totalSamples) {
-        auto frameDue = at(double(frame) / frameRate);
-        // A run of sound is delivered once all of it has been heard.
-        int count = int(std::min<int64_t>(audioChunkSamples, totalSamples - nextSample));
-        auto audioDue = at(double(nextSample + count) / sampleRate);
-        bool videoNext = frame < frameCount && (nextSample >= totalSamples || frameDue <= audioDue);
-        auto due = videoNext ? frameDue : audioDue;
-        std::this_thread::sleep_until(due);
-        if (!videoNext) {
-            recorder.appendAudio(toneAt(nextSample, count));
-            nextSample += count;
-            continue;
-        }
-        double lateness = std::chrono::duration<double>(SteadyClock::now() - due).count();
-        worstLateness = std::max(worstLateness, lateness);
-        // A camera delivers the next frame a period later, and drops this one if routing is late.
-        if (lateness > 1.0 / frameRate)
-            ++lateFrames;
-        auto routingStart = SteadyClock::now();
-        if (auto composed = cameras.composedFrame(frame))
-            recorder.appendVideo(composed);
-        double routing = secondsSince(routingStart);
-        worstRouting = std::max(worstRouting, routing);
-        totalRouting += routing;
-        ++frame;
+    std::vector<double> perMinute;
+    {
+        MemorySampler memory;
+        controller->sessionQueue()->sync([&] { controller->session()->startRunning(); });
+        kit::RunLoop::main().runFor(kit::Clock::seconds(durationSeconds));
+        controller->sessionQueue()->sync([&] { controller->session()->stopRunning(); });
+        controller->dataOutputQueue()->sync([] { });
+        perMinute = memory.megabytesPerMinute();
     }
     double recordedSeconds = secondsSince(start);
+    double recordingCPU = cpuSeconds() - cpuStart;
 
     std::promise<void> finished;
     auto done = finished.get_future();
     std::string path;
-    recorder.finishRecording([&finished, &path](const kit::URL& url) {
+    recorder->finishRecording([&finished, &path](const kit::URL& url) {
         path = url.path();
         finished.set_value();
     });
     auto finishStart = SteadyClock::now();
     if (!waitForCompletion(done))
         return 1;
+    double finishSeconds = secondsSince(finishStart);
 
-    printResult("frames", frameCount);
+    // The movie's frames after the first, which only starts the timeline.
+    int64_t frames = recorder->videoFrameCount();
+    int64_t dropped = recorder->droppedVideoFrameCount();
+    printResult("frames", double(frames));
+    printResult("frames_reported_dropped", double(dropped));
     printResult("record_seconds", recordedSeconds);
-    printResult("finish_seconds", secondsSince(finishStart));
-    printResult("frames_late", lateFrames);
-    printResult("worst_lateness_ms", worstLateness * 1000);
-    printResult("mean_routing_ms", totalRouting / std::max(frameCount, 1) * 1000);
-    printResult("worst_routing_ms", worstRouting * 1000);
-    reportMovie(path, 1, frameCount);
+    printResult("finish_seconds", finishSeconds);
+    printResult("cpu_seconds_per_second", recordingCPU / recordedSeconds);
+    auto counts = countMovie(path);
+    if (!counts) {
+        std::cout << "cannot read the movie " << path << std::endl;
+        return 1;
+    }
+    int64_t inMovie = int64_t(counts->videoFrames.size());
+    printResult("movie_video_frames", double(inMovie));
+    printResult("frames_missing", double(frames - inMovie));
+    // From the timeline's start (the first frame) to the end of its last frame.
+    printResult("movie_seconds", double(frames + 1) / frameRate);
+    printResult("movie_audio_seconds", counts->audioSeconds);
     printResult("peak_rss_mb", double(peakResidentKilobytes()) / 1024);
+    for (size_t minute = 0; minute < perMinute.size(); ++minute)
+        printResult("rss_mb_minute_" + std::to_string(minute + 1), perMinute[minute]);
     return 0;
 }
 
 int usage()
 {
-    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | realtime DIR SECONDS\n";
+    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | probe DIR MOVIE | realtime DIR SECONDS\n";
     return 2;
 }
 
@@ -426,6 +549,14 @@ int main(int argc, char** argv)
         return Cameras().writeRaw(directory) ? 0 : 1;
     if (job == "offline")
         return runOffline(argc > 3 ? std::stoi(argv[3]) : 300);
+    if (job == "probe" && argc > 3) {
+        auto counts = countMovie(argv[3]);
+        if (!counts)
+            return 1;
+        printResult("movie_video_frames", double(counts->videoFrames.size()));
+        printResult("movie_audio_seconds", counts->audioSeconds);
+        return 0;
+    }
     if (job == "realtime" && argc > 3)
         return runRealTime(std::stod(argv[3]));
     return usage();

@@ -7,8 +7,8 @@
 #      (PiPVideoMixer into the writer, set up as MovieRecorder sets it up), by ffmpeg from the
 #      same pictures as raw BGRA (a), and by ffmpeg from its own YUV test sources (b). The three
 #      run in turn, --repetitions times; the medians of the wall times are compared.
-#   2. Real time: frames paced by the steady clock through the mixer and MovieRecorder, as the
-#      app records, counting the frames that never reached the movie.
+#   2. Real time: the app's whole path on the steady clock (Benchmarks/realtime-recording.sh
+#      runs it alone), counting the frames that never reached the movie.
 #   3. The peak memory (max RSS) of every run.
 #
 # Ratios are taken between runs of the same invocation, so a busy machine weighs on all of them.
@@ -168,20 +168,16 @@ printf 'Duvik fps   = %s (300 frames / median process wall time; median in the d
     "$duvik_fps_wall" "$(median "${duvik_fps[@]}")" "$(verdict "$duvik_fps_wall" ">=" 40)"
 
 echo
-echo "-- 2. Real time, $realtime_seconds s at 30 fps on the steady clock, through MovieRecorder"
+echo "-- 2. Real time, $realtime_seconds s at 30 fps through the app's path (cameras, session, data outputs, routing, mixer, MovieRecorder)"
 mkdir -p "$work/home"
 measure realtime "$driver" realtime "$work/home" "$realtime_seconds"
 rm -rf "${work:?}/home"
 dropped=$(figure realtime frames_missing)
-printf 'frames %s, in the movie %s (the first only starts the writer), dropped %s   goal 0   %s\n' \
-    "$(figure realtime frames)" "$(figure realtime movie_video_frames)" "$dropped" "$(verdict "$dropped" "<=" 0)"
-if [ "$dropped" != 0 ]; then
-    echo "first frames missing (numbers at 30 fps from the start): $(figure realtime first_missing_frames)"
-fi
-printf 'frames routed over a period late %s, worst lateness %.1f ms; routing (compose + append) mean %.2f ms, worst %.1f ms; finishing %.2f s\n' \
-    "$(figure realtime frames_late)" "$(figure realtime worst_lateness_ms)" "$(figure realtime mean_routing_ms)" \
-    "$(figure realtime worst_routing_ms)" "$(figure realtime finish_seconds)"
+printf 'frames %s (the first, which starts the writer, not counted), in the movie %s, missing %s, reported dropped %s   goal 0   %s\n' \
+    "$(figure realtime frames)" "$(figure realtime movie_video_frames)" "$dropped" "$(figure realtime frames_reported_dropped)" "$(verdict "$dropped" "<=" 0)"
+printf 'sound %s s for %s s of movie; finishing %.2f s\n' "$(figure realtime movie_audio_seconds)" "$(figure realtime movie_seconds)" "$(figure realtime finish_seconds)"
 printf 'CPU %s s over %s s of wall time\n' "$(figure realtime cpu)" "$(figure realtime wall)"
+echo "(Benchmarks/realtime-recording.sh runs this alone, with memory per minute and busy loops beside it.)"
 
 echo
 echo "-- 3. Peak memory (max RSS), the largest of the rounds"

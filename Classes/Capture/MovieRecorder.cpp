@@ -1,10 +1,21 @@
 #include "Classes/Capture/MovieRecorder.hpp"
 
+#include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Foundation/UUID.hpp"
 #include "Kit/Media/SampleBuffer.hpp"
 #include "Kit/Writer/AssetWriter.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
+
+#include <utility>
+
+namespace {
+
+// Sound kept while the first frame has not come, or while the writer has no room: a minute of a
+// microphone's 1024-sample buffers, about 6 MB. Older sound goes first beyond that.
+constexpr size_t maximumPendingAudioBuffers = 48000 * 60 / 1024;
+
+}
 
 MovieRecorder::MovieRecorder(kit::OutputSettings audioSettings, kit::OutputSettings videoSettings, kit::AffineTransform videoTransform)
     : m_videoTransform(videoTransform)
@@ -42,22 +53,58 @@ void MovieRecorder::beginRecording()
 
 void MovieRecorder::appendVideo(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
 {
-    std::lock_guard lock(m_mutex);
-    if (!isRecording() || !m_assetWriter || !sampleBuffer)
-        return;
-    switch (m_assetWriter->status()) {
-    case kit::AssetWriterStatus::unknown:
-        // The first frame only fixes where the movie's timeline starts.
-        if (m_assetWriter->startWriting())
-            m_assetWriter->startSessionAtSourceTime(sampleBuffer->presentationTimeStamp());
-        break;
-    case kit::AssetWriterStatus::writing:
-        if (m_assetWriterVideoInput && m_assetWriterVideoInput->isReadyForMoreMediaData())
-            m_assetWriterVideoInput->append(sampleBuffer);
-        break;
-    default:
-        break;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!isRecording() || !m_assetWriter || !sampleBuffer)
+            return;
+        if (m_writerState == WriterState::started) {
+            appendFrameLocked(sampleBuffer);
+            return;
+        }
+        if (m_writerState == WriterState::starting)
+            return; // another thread's first frame is starting the writer
+        m_writerState = WriterState::starting;
     }
+    startWriter(sampleBuffer);
+}
+
+// The first frame only fixes where the movie's timeline starts. The writer starts outside the
+// lock: the encoder's start-up and the file take long, and finishRecording must not wait for them.
+void MovieRecorder::startWriter(const std::shared_ptr<kit::SampleBuffer>& firstFrame)
+{
+    std::shared_ptr<kit::AssetWriter> writer;
+    {
+        std::lock_guard lock(m_mutex);
+        writer = m_assetWriter;
+    }
+    auto start = firstFrame->presentationTimeStamp();
+    bool started = writer->startWriting();
+    if (started)
+        writer->startSessionAtSourceTime(start);
+
+    std::optional<Completion> finish;
+    {
+        std::lock_guard lock(m_mutex);
+        // A writer that failed to start is not tried again: its frames are dropped, and counted.
+        m_writerState = WriterState::started;
+        if (started) {
+            m_timelineStart = start;
+            appendPendingAudioLocked();
+        }
+        finish = std::exchange(m_finishAfterStart, std::nullopt);
+    }
+    if (finish)
+        finishWriter(writer, std::move(*finish));
+}
+
+void MovieRecorder::appendFrameLocked(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
+{
+    if (m_timelineStart && sampleBuffer->presentationTimeStamp() <= *m_timelineStart)
+        return;
+    ++m_videoFrames;
+    bool ready = m_assetWriterVideoInput && m_assetWriterVideoInput->isReadyForMoreMediaData();
+    if (!ready || !m_assetWriterVideoInput->append(sampleBuffer))
+        ++m_droppedVideoFrames;
 }
 
 void MovieRecorder::appendAudio(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
@@ -65,8 +112,32 @@ void MovieRecorder::appendAudio(const std::shared_ptr<kit::SampleBuffer>& sample
     std::lock_guard lock(m_mutex);
     if (!isRecording() || !m_assetWriter || !sampleBuffer)
         return;
-    if (m_assetWriter->status() == kit::AssetWriterStatus::writing && m_assetWriterAudioInput && m_assetWriterAudioInput->isReadyForMoreMediaData())
-        m_assetWriterAudioInput->append(sampleBuffer);
+    if (m_pendingAudio.size() == maximumPendingAudioBuffers)
+        m_pendingAudio.pop_front();
+    m_pendingAudio.push_back(sampleBuffer);
+    if (m_writerState == WriterState::started)
+        appendPendingAudioLocked();
+}
+
+// In order, as long as the writer has room; the rest waits for the next buffer.
+void MovieRecorder::appendPendingAudioLocked()
+{
+    if (!m_assetWriterAudioInput)
+        return;
+    while (!m_pendingAudio.empty() && m_assetWriterAudioInput->isReadyForMoreMediaData()) {
+        auto buffer = std::move(m_pendingAudio.front());
+        m_pendingAudio.pop_front();
+        m_assetWriterAudioInput->append(buffer);
+    }
+}
+
+void MovieRecorder::noteDroppedVideoFrame(kit::MediaTime presentationTime)
+{
+    std::lock_guard lock(m_mutex);
+    if (!isRecording() || !m_timelineStart || !(presentationTime > *m_timelineStart))
+        return;
+    ++m_videoFrames;
+    ++m_droppedVideoFrames;
 }
 
 void MovieRecorder::finishRecording(Completion completion)
@@ -78,19 +149,62 @@ void MovieRecorder::finishRecording(Completion completion)
             return;
         m_isRecording.store(false, std::memory_order_release);
         writer = std::move(m_assetWriter);
+        if (m_writerState == WriterState::starting) {
+            // The thread starting the writer finishes it once it has started.
+            m_finishAfterStart = std::move(completion);
+            return;
+        }
     }
+    finishWriter(writer, std::move(completion));
+}
+
+void MovieRecorder::finishWriter(const std::shared_ptr<kit::AssetWriter>& writer, Completion completion)
+{
     auto url = writer->outputURL();
-    if (writer->status() == kit::AssetWriterStatus::unknown) {
-        // No frame started the writer: there is no movie to finish, only a file to clean up.
-        writer->cancelWriting();
+    int64_t frames, dropped, lostSamples = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        frames = m_videoFrames;
+        dropped = m_droppedVideoFrames;
+        // The input's queue holds seconds of sound, so the rest fits unless the writer is that
+        // far behind; what cannot go now is lost with the recording's end, and said so.
+        if (m_writerState == WriterState::started)
+            appendPendingAudioLocked();
+        for (auto& buffer : m_pendingAudio)
+            lostSamples += m_timelineStart ? buffer->numSamples() : 0;
+        m_pendingAudio.clear();
+    }
+    if (lostSamples > 0)
+        kit::Console::print("Dropped " + std::to_string(lostSamples) + " samples of sound");
+    auto status = writer->status();
+    bool started = status == kit::AssetWriterStatus::writing || status == kit::AssetWriterStatus::failed;
+    if (!started || frames == dropped) {
+        // No frame reached the movie: there is no movie to finish, only a file to clean up.
+        kit::Console::print("MovieRecorder: no video frame was recorded");
+        if (started || status == kit::AssetWriterStatus::unknown)
+            writer->cancelWriting();
         if (completion)
             completion(url);
         return;
     }
-    writer->finishWriting([url, completion = std::move(completion)] {
+    writer->finishWriting([url, frames, dropped, completion = std::move(completion)] {
+        if (dropped > 0)
+            kit::Console::print("Dropped " + std::to_string(dropped) + " of " + std::to_string(frames) + " video frames");
         if (completion)
             completion(url);
     });
+}
+
+int64_t MovieRecorder::videoFrameCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_videoFrames;
+}
+
+int64_t MovieRecorder::droppedVideoFrameCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_droppedVideoFrames;
 }
 
 bool MovieRecorder::waitUntilWritten(std::chrono::milliseconds timeout)

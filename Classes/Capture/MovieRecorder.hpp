@@ -2,13 +2,17 @@
 
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Foundation/URL.hpp"
+#include "Kit/Media/MediaTime.hpp"
 #include "Kit/Writer/OutputSettings.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace kit {
 class AssetWriter;
@@ -20,10 +24,21 @@ class SampleBuffer;
 // the temporary folder. The first video frame starts the writer and fixes the start of the
 // movie's timeline; it is not itself in the movie.
 //
-// Thread contract: appends run on the data output queue; beginRecording and finishRecording may
-// run on other threads. The writer and its inputs are handed over under m_mutex, so no append
-// reaches a writer that finishRecording has taken; isRecording is an atomic that frame routing
-// reads without the lock.
+// Sound is never given up for the picture's sake: audio that comes before the first frame is
+// kept until that frame fixes the timeline (what is stamped before it is left out then), and
+// audio the writer has no room for yet waits here for its turn. Video frames that must go are
+// counted, wherever they go: the caller notes the ones lost before they reach the recorder, the
+// recorder counts the ones the writer did not take. When a recording that dropped frames
+// finishes, one line says how many ("Dropped N of M video frames"); a recording in which no frame
+// reached the movie says so and leaves no file.
+//
+// Thread contract: appends and noteDroppedVideoFrame run on the data output queue;
+// beginRecording and finishRecording may run on other threads. The writer and its inputs are
+// handed over under m_mutex, so no append reaches a writer that finishRecording has taken. The
+// first frame starts the writer (the encoder's start-up, the file) outside the lock, so a
+// finishRecording meanwhile never waits for it: it leaves its completion for the starting
+// thread, which finishes as soon as the writer has started. isRecording is an atomic that frame
+// routing reads without the lock.
 class MovieRecorder {
 public:
     using Completion = std::function<void(const kit::URL& outputURL)>;
@@ -33,16 +48,23 @@ public:
     void beginRecording();
     void appendVideo(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer);
     void appendAudio(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer);
+    // A frame of the recording that was lost before it reached the recorder (dropped by the
+    // capture output, or not composed). Frames before the movie's timeline starts do not count.
+    void noteDroppedVideoFrame(kit::MediaTime presentationTime);
     // Calls the completion with the file's URL when the writer is done, on the writer's thread;
-    // never when there was no writer. A recording that no video frame started has no movie: its
-    // writer is cancelled, and the completion is called at once on the caller's thread with the
-    // URL, where no file is.
+    // never when there was no writer. A recording in which no video frame reached the movie has
+    // no movie: its writer is cancelled, and the completion is called with the URL, where no file is.
     void finishRecording(Completion completion);
 
     bool isRecording() const { return m_isRecording.load(std::memory_order_acquire); }
     const kit::AffineTransform& videoTransform() const { return m_videoTransform; }
     const kit::OutputSettings& videoSettings() const { return m_videoSettings; }
     const kit::OutputSettings& audioSettings() const { return m_audioSettings; }
+
+    // The frames of the movie's timeline after its first, and those of them that were dropped;
+    // final once finishRecording has been called.
+    int64_t videoFrameCount() const;
+    int64_t droppedVideoFrameCount() const;
 
     static kit::URL makeOutputURL();
 
@@ -51,11 +73,28 @@ public:
     bool waitUntilWritten(std::chrono::milliseconds timeout);
 
 private:
-    std::mutex m_mutex;
+    enum class WriterState { idle, starting, started };
+
+    void startWriter(const std::shared_ptr<kit::SampleBuffer>& firstFrame);
+    void appendFrameLocked(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer);
+    void appendPendingAudioLocked();
+    void finishWriter(const std::shared_ptr<kit::AssetWriter>& writer, Completion completion);
+
+    mutable std::mutex m_mutex;
     // Guarded by m_mutex: set by beginRecording, taken by finishRecording, used by the appends.
     std::shared_ptr<kit::AssetWriter> m_assetWriter;
     std::shared_ptr<kit::AssetWriterInput> m_assetWriterVideoInput;
     std::shared_ptr<kit::AssetWriterInput> m_assetWriterAudioInput;
+    // Guarded by m_mutex: the first frame's thread moves idle → starting → started; a
+    // finishRecording during the start leaves its completion here for that thread.
+    WriterState m_writerState { WriterState::idle };
+    std::optional<Completion> m_finishAfterStart;
+    std::optional<kit::MediaTime> m_timelineStart;
+    // Guarded by m_mutex: audio appended (data output queue) that the writer has not taken yet.
+    std::deque<std::shared_ptr<kit::SampleBuffer>> m_pendingAudio;
+    // Guarded by m_mutex: counted by the appends and noteDroppedVideoFrame, read by anyone.
+    int64_t m_videoFrames { 0 };
+    int64_t m_droppedVideoFrames { 0 };
     const kit::AffineTransform m_videoTransform;
     const kit::OutputSettings m_videoSettings;
     const kit::OutputSettings m_audioSettings;

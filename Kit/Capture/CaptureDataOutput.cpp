@@ -37,10 +37,7 @@ void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std:
     // The output may go away before the queue runs the task; the task keeps it alive.
     auto self = std::static_pointer_cast<CaptureDataOutput>(shared_from_this());
     if (discardWhileBusy && m_inFlight->load() > 0) {
-        queue->async([self, delegate, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
-            if (auto receiver = delegate.lock())
-                receiver->captureOutputDidDropSampleBuffer(*self, sampleBuffer, connection.get());
-        });
+        deliverDrop(std::move(sampleBuffer), std::move(connection));
         return;
     }
     m_inFlight->fetch_add(1);
@@ -48,6 +45,24 @@ void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std:
         if (auto receiver = delegate.lock())
             receiver->captureOutputDidOutputSampleBuffer(*self, sampleBuffer, connection.get());
         inFlight->fetch_sub(1);
+    });
+}
+
+void CaptureDataOutput::deliverDrop(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection)
+{
+    std::weak_ptr<CaptureDataOutputSampleBufferDelegate> delegate;
+    std::shared_ptr<DispatchQueue> queue;
+    {
+        std::lock_guard lock(m_mutex);
+        delegate = m_delegate;
+        queue = m_queue;
+    }
+    if (!queue)
+        return;
+    auto self = std::static_pointer_cast<CaptureDataOutput>(shared_from_this());
+    queue->async([self, delegate, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
+        if (auto receiver = delegate.lock())
+            receiver->captureOutputDidDropSampleBuffer(*self, sampleBuffer, connection.get());
     });
 }
 

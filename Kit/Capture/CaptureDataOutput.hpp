@@ -22,6 +22,10 @@ public:
     // dropped and the delegate told so.
     void deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection, bool discardWhileBusy = false);
 
+    // Tells the delegate, on its queue, about a frame that never came to be delivered (the camera
+    // was out of buffers, or fell behind and skipped it).
+    void deliverDrop(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection);
+
 private:
     mutable std::mutex m_mutex;
     std::weak_ptr<CaptureDataOutputSampleBufferDelegate> m_delegate; // guarded by m_mutex; set by the screen, read by the session

@@ -58,6 +58,7 @@ struct MicrophoneStream {
     std::unique_ptr<AudioSource> source;
     int64_t chunkIndex = 0;
     int64_t firstSample = 0; // the start, in samples since the Kit clock's epoch
+    Clock::TimePoint due;     // when the next chunk is due
 };
 
 // The format a camera's frames are made in: what its data output asks for, else plain BGRA.
@@ -107,7 +108,8 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
     }
 
     // The next frame's time. A sensor that fell behind on the real clock (a busy machine) skips
-    // the frames it missed instead of making them all at once; a manual clock that jumps gets
+    // the frames it missed instead of making them all at once (its data outputs report them as
+    // dropped, so a recording knows what it lost); a manual clock that jumps gets
     // every frame, one after the other, as a test expects.
     void advance(CameraStream& stream)
     {
@@ -118,22 +120,62 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
             return;
         auto now = clock->now();
         while (stream.due + step <= now) {
+            reportDroppedFrame(stream);
             stream.due += step;
             ++stream.frameIndex;
         }
     }
 
+    // The data outputs hear of a frame that was due and never made, as of one they dropped.
+    void reportDroppedFrame(const CameraStream& stream)
+    {
+        SampleTimingInfo timing;
+        timing.presentationTimeStamp = mediaTime(stream.due);
+        auto sample = SampleBuffer::createForDroppedFrame(timing);
+        for (auto& connection : stream.connections) {
+            if (!connection->isActive())
+                continue;
+            if (auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output()))
+                output->deliverDrop(sample, connection);
+        }
+    }
+
     void scheduleMicrophone(MicrophoneStream& stream, Clock::TimePoint due)
     {
+        stream.due = due;
         auto delay = std::max(Clock::Duration::zero(), due - clock->now());
-        queue->asyncAfter(delay, [self = shared_from_this(), &stream, due] {
+        queue->asyncAfter(delay, [self = shared_from_this(), &stream] {
             if (self->stopped)
                 return;
-            self->deliverSound(stream, due);
-            ++stream.chunkIndex;
-            auto next = due + Clock::seconds(double(audioChunkSamples) / AudioSource::sampleRate);
-            self->scheduleMicrophone(stream, next);
+            self->deliverSound(stream);
+            // Sound is never skipped: a microphone that fell behind on the real clock (a busy
+            // machine, a slow camera frame before it on this queue) hands out everything it owes
+            // at once, so its lag never grows. A manual clock that jumps gets each chunk at its
+            // own time, between the frames, as a test expects.
+            if (!self->clock->isManual()) {
+                while (stream.due <= self->clock->now())
+                    self->deliverSound(stream);
+            }
+            self->scheduleMicrophone(stream, stream.due);
         });
+    }
+
+    // On stopping: the sound that was due before the stop is delivered, not left behind, and the
+    // frames that were due and not made yet (a camera behind on a busy machine) are reported
+    // dropped, so that a recording's count of frames reaches the stop as its sound does.
+    void settleDueWork()
+    {
+        auto now = clock->now();
+        for (auto& microphone : microphones) {
+            while (microphone->due <= now)
+                deliverSound(*microphone);
+        }
+        for (auto& camera : cameras) {
+            auto duration = camera->device->activeVideoMinFrameDuration();
+            auto step = Clock::seconds(duration.isValid() ? duration.seconds() : 1.0 / 30);
+            for (; camera->due <= now; camera->due += step)
+                reportDroppedFrame(*camera);
+        }
     }
 
     bool configure(CameraStream& stream)
@@ -153,8 +195,10 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         if (!hasAccess(PrivacyService::camera) || !Phone::shared().isCameraAvailable(stream.device->position()) || !configure(stream))
             return;
         auto frame = stream.source->makeFrame(index);
-        if (!frame)
+        if (!frame) {
+            reportDroppedFrame(stream); // out of buffers: the consumers hold them all
             return;
+        }
         SampleTimingInfo timing;
         timing.presentationTimeStamp = mediaTime(stream.due);
         std::map<std::pair<int, bool>, std::shared_ptr<SampleBuffer>> turned;
@@ -166,22 +210,30 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
             auto& sample = turned[key];
             if (!sample) {
                 auto buffer = transform.isIdentity() ? frame : stream.orienters[key].apply(*frame, transform);
-                if (!buffer)
-                    continue;
-                sample = SampleBuffer::createForImageBuffer(buffer, true, FormatDescription::createForImageBuffer(*buffer), timing).sampleBuffer;
+                if (buffer)
+                    sample = SampleBuffer::createForImageBuffer(buffer, true, FormatDescription::createForImageBuffer(*buffer), timing).sampleBuffer;
             }
-            if (auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output()))
+            auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output());
+            if (!sample) {
+                // No buffer left to turn it into: lost for this connection, and said so.
+                if (output)
+                    output->deliverDrop(SampleBuffer::createForDroppedFrame(timing), connection);
+                continue;
+            }
+            if (output)
                 output->deliverFrame(sample, connection);
             else if (auto layer = connection->videoPreviewLayer())
                 layer->enqueueFrame(sample->imageBuffer());
         }
     }
 
-    void deliverSound(MicrophoneStream& stream, Clock::TimePoint)
+    // One chunk, the one due next; moves the stream on to the following one.
+    void deliverSound(MicrophoneStream& stream)
     {
+        int64_t first = stream.chunkIndex++ * audioChunkSamples;
+        stream.due += Clock::seconds(double(audioChunkSamples) / AudioSource::sampleRate);
         if (!hasAccess(PrivacyService::microphone) || !stream.connection->isActive())
             return;
-        int64_t first = stream.chunkIndex * audioChunkSamples;
         auto samples = stream.source->makeSamples(first, audioChunkSamples);
         auto time = MediaTime::make(stream.firstSample + first, AudioSource::sampleRate);
         auto sample = SampleBuffer::createForAudio(FormatDescription::createAudio(AudioSource::sampleRate, 1), std::move(samples), time).sampleBuffer;
@@ -246,10 +298,17 @@ void CaptureEngine::stop()
     }
     if (!streams)
         return;
-    streams->stopped = true;
-    // A delivery under way finishes before stop() returns; later ones see `stopped`.
-    if (!m_queue->isCurrent())
-        m_queue->sync([] { });
+    // A delivery under way finishes before stop() returns; later ones see `stopped`. What was
+    // due by now is settled first: it was captured before the stop.
+    auto finish = [streams] {
+        if (!streams->stopped)
+            streams->settleDueWork();
+        streams->stopped = true;
+    };
+    if (m_queue->isCurrent())
+        finish();
+    else
+        m_queue->sync(finish);
 }
 
 bool CaptureEngine::waitUntilIdle(std::chrono::milliseconds timeout)

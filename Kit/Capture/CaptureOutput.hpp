@@ -42,7 +42,9 @@ class CaptureDataOutputSampleBufferDelegate {
 public:
     virtual ~CaptureDataOutputSampleBufferDelegate() = default;
     virtual void captureOutputDidOutputSampleBuffer(CaptureOutput& output, const std::shared_ptr<SampleBuffer>& sampleBuffer, CaptureConnection* connection) = 0;
-    // A video frame the output dropped because the delegate's queue was still busy.
+    // A video frame the output dropped: the delegate's queue was still busy, or the camera had no
+    // buffer for it or skipped it. The buffer carries the frame's timing and no picture when
+    // the frame was never made.
     virtual void captureOutputDidDropSampleBuffer(CaptureOutput&, const std::shared_ptr<SampleBuffer>&, CaptureConnection*) { }
 };
 

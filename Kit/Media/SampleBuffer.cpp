@@ -35,6 +35,14 @@ SampleBuffer::Result SampleBuffer::createForImageBuffer(std::shared_ptr<PixelBuf
     return { MediaStatus::success, std::move(sample) };
 }
 
+std::shared_ptr<SampleBuffer> SampleBuffer::createForDroppedFrame(const SampleTimingInfo& timing)
+{
+    std::shared_ptr<SampleBuffer> sample(new SampleBuffer);
+    sample->m_timing = timing;
+    sample->m_numSamples = 1;
+    return sample;
+}
+
 SampleBuffer::Result SampleBuffer::createForAudio(std::shared_ptr<const FormatDescription> format, std::vector<int16_t> interleavedSamples, MediaTime presentationTimeStamp)
 {
     if (!format)

@@ -31,6 +31,9 @@ public:
     // requiredParameterMissing without a buffer or a format; invalidMediaFormat when the format
     // does not describe the buffer.
     static Result createForImageBuffer(std::shared_ptr<PixelBuffer> imageBuffer, bool dataReady, std::shared_ptr<const FormatDescription> format, const SampleTimingInfo& timing);
+    // A video frame's timing without its picture: what a capture output tells its delegate about a
+    // frame it could not deliver (no image buffer, no format, data not ready).
+    static std::shared_ptr<SampleBuffer> createForDroppedFrame(const SampleTimingInfo& timing);
     // Interleaved signed 16-bit samples. requiredParameterMissing without a format,
     // invalidMediaTypeForOperation for a format that is not audio, invalidArgument when there is
     // not a whole, non-zero number of frames.

@@ -13,7 +13,10 @@ constexpr size_t realTimeVideoCapacity = 3;
 constexpr size_t realTimeVideoWarmUpCapacity = 12;
 constexpr size_t warmUpFrames = 30;
 constexpr size_t videoCapacity = 8;
-constexpr size_t realTimeAudioCapacity = 16;
+// Sound is cheap to hold and must not be lost when the video encoder has the machine to itself
+// for a while (a busy machine, the encoder's start): a real-time audio input waits for several
+// seconds of a microphone's buffers, 2 KB each.
+constexpr size_t realTimeAudioCapacity = 256;
 constexpr size_t audioCapacity = 32;
 
 }

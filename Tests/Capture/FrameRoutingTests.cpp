@@ -355,6 +355,7 @@ TEST_F(FrameRoutingTest, AGrabRequestedWhileIdleWaitsForARecording)
     tick(3);
     EXPECT_EQ(controller->photos.size(), 1u);
     EXPECT_EQ(controller->photos[0]->orientation(), kit::ImageOrientation::up);
+    tick(4); // the first frame only started the movie: one more, so that it has a frame
     finishRecording(*recorder);
 }
 

@@ -6,6 +6,7 @@
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Kit/Media/SampleBuffer.hpp"
 #include "Kit/Writer/OutputSettings.hpp"
+#include "Tests/Support/ConsoleCapture.hpp"
 #include "Tests/Support/KitTest.hpp"
 #include "Tests/Support/MovieProbe.hpp"
 
@@ -13,7 +14,10 @@
 
 #include <cstring>
 #include <future>
+#include <algorithm>
+#include <atomic>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -71,12 +75,12 @@ protected:
 
 }
 
-TEST_F(MovieRecorderTest, TheFirstFrameStartsTheTimelineAndEarlierAudioIsLost)
+TEST_F(MovieRecorderTest, TheFirstFrameStartsTheTimelineAndAudioStampedBeforeItIsLeftOut)
 {
     recorder.beginRecording();
     ASSERT_TRUE(recorder.isRecording());
-    // Audio before the writer started: dropped, so the movie has no sound at all.
-    recorder.appendAudio(audioAt(10.0));
+    // Audio of the time before the first frame: kept until that frame comes, then left out.
+    recorder.appendAudio(audioAt(9.8));
     recorder.appendVideo(frameAt(10.0)); // starts the writer, is not itself in the movie
     recorder.appendVideo(frameAt(10.0 + 1.0 / 30));
     auto url = finish(recorder);
@@ -94,6 +98,65 @@ TEST_F(MovieRecorderTest, TheFirstFrameStartsTheTimelineAndEarlierAudioIsLost)
     EXPECT_EQ(movie->video()->decodedFrames, 1);
     EXPECT_NEAR(movie->video()->startSeconds, 1.0 / 30, 0.002);
     EXPECT_EQ(movie->audio(), nullptr);
+}
+
+// Under load the first frame reaches the recorder after sound captured with it or later: that
+// sound belongs to the movie, from the frame's time on.
+TEST_F(MovieRecorderTest, SoundThatArrivesBeforeTheFirstFrameButFollowsItIsKept)
+{
+    recorder.beginRecording();
+    recorder.appendAudio(audioAt(4.95)); // half before the frame, half after
+    for (int i = 0; i < 10; ++i)
+        recorder.appendAudio(audioAt(5.05 + i * 0.1));
+    recorder.appendVideo(frameAt(5.0));
+    recorder.appendVideo(frameAt(5.0 + 1.0 / 30));
+    auto url = finish(recorder);
+    ASSERT_TRUE(url);
+    auto movie = kit::testing::probeMovie(url->path());
+    ASSERT_TRUE(movie);
+    ASSERT_NE(movie->audio(), nullptr);
+    EXPECT_NEAR(movie->audio()->startSeconds, 0, 0.03);
+    EXPECT_NEAR(movie->audio()->endSeconds, 1.05, 0.03);
+}
+
+// Frames lost before the recorder (noted by routing) count from the first frame on; the finished
+// recording says how many of its frames went, and the movie has the others.
+TEST_F(MovieRecorderTest, DroppedFramesAreCountedFromTheFirstFrameAndReported)
+{
+    kit::testing::ConsoleCapture console;
+    recorder.beginRecording();
+    recorder.noteDroppedVideoFrame(MediaTime::make(1, 1)); // before the timeline: not the movie's
+    recorder.appendVideo(frameAt(2.0));
+    recorder.noteDroppedVideoFrame(MediaTime::make(2, 1)); // the first frame's own time: not counted
+    for (int i = 1; i <= 6; ++i) {
+        if (i == 2 || i == 5)
+            recorder.noteDroppedVideoFrame(frameAt(2.0 + i / 30.0)->presentationTimeStamp());
+        else
+            recorder.appendVideo(frameAt(2.0 + i / 30.0));
+        ASSERT_TRUE(recorder.waitUntilWritten(std::chrono::seconds(60)));
+    }
+    auto url = finish(recorder);
+    ASSERT_TRUE(url);
+    recorder.noteDroppedVideoFrame(frameAt(3.0)->presentationTimeStamp()); // after the end
+    EXPECT_EQ(recorder.videoFrameCount(), 6);
+    EXPECT_EQ(recorder.droppedVideoFrameCount(), 2);
+    auto lines = console.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Dropped 2 of 6 video frames"), 1);
+    auto movie = kit::testing::probeMovie(url->path());
+    ASSERT_TRUE(movie && movie->video());
+    EXPECT_EQ(movie->video()->decodedFrames, 4);
+}
+
+TEST_F(MovieRecorderTest, ARecordingWhoseFramesWereAllDroppedIsAFailureWithoutAFile)
+{
+    kit::testing::ConsoleCapture console;
+    recorder.beginRecording();
+    recorder.appendVideo(frameAt(1.0));
+    recorder.noteDroppedVideoFrame(frameAt(1.0 + 1.0 / 30)->presentationTimeStamp());
+    auto url = finish(recorder);
+    ASSERT_TRUE(url);
+    EXPECT_FALSE(kit::FileManager::fileExists(url->path()));
+    EXPECT_EQ(console.lines(), std::vector<std::string> { "MovieRecorder: no video frame was recorded" });
 }
 
 TEST_F(MovieRecorderTest, AudioOfTheRecordingFollowsTheFirstFrame)
@@ -147,4 +210,30 @@ TEST_F(MovieRecorderTest, EveryRecordingHasAFileOfItsOwn)
     EXPECT_NE(urls[0].path(), urls[1].path());
     EXPECT_TRUE(kit::FileManager::fileExists(urls[0].path()));
     EXPECT_TRUE(kit::FileManager::fileExists(urls[1].path()));
+}
+
+// The first frame starts the writer (the encoder, the file) without holding the recorder, so a
+// finish from another thread meanwhile returns at once and leaves the finishing to the starting
+// thread: the completion still comes, once, and the writer is never left running.
+TEST_F(MovieRecorderTest, AFinishWhileTheFirstFrameStartsTheWriterCompletesOnce)
+{
+    for (int round = 0; round < 3; ++round) {
+        MovieRecorder r { audioSettings(), videoSettings(), kit::AffineTransform::identity() };
+        r.beginRecording();
+        std::thread camera([&r] {
+            for (int i = 0; i < 10; ++i)
+                r.appendVideo(frameAt(i / 30.0));
+        });
+        std::atomic<int> calls { 0 };
+        auto done = std::make_shared<std::promise<kit::URL>>();
+        r.finishRecording([&calls, done](const kit::URL& url) {
+            if (calls++ == 0)
+                done->set_value(url);
+        });
+        camera.join();
+        auto future = done->get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_FALSE(r.isRecording());
+        EXPECT_EQ(calls.load(), 1);
+    }
 }

@@ -134,6 +134,10 @@ bool finish(MovieRecorder& recorder, const std::filesystem::path& output)
     auto file = done->get_future().get().path();
     std::string error;
     kit::FileManager::removeItem(output);
+    if (recorder.videoFrameCount() == recorder.droppedVideoFrameCount()) {
+        kit::Console::print("No movie was recorded: no video frame reached it");
+        return false;
+    }
     if (!kit::FileManager::fileExists(file) || !kit::FileManager::moveItem(file, output, &error)) {
         kit::Console::print("No movie was recorded" + (error.empty() ? std::string() : ": " + error));
         return false;
@@ -176,6 +180,8 @@ int main(int argc, char** argv)
         return 1;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", options->seconds);
-    kit::Console::print(std::string("Recorded ") + seconds + " s to " + options->output.string());
+    // What was lost is said with what was recorded: a busy machine drops frames, never quietly.
+    kit::Console::print(std::string("Recorded ") + seconds + " s to " + options->output.string() + " (dropped "
+        + std::to_string(recorder->droppedVideoFrameCount()) + " of " + std::to_string(recorder->videoFrameCount()) + " video frames)");
     return 0;
 }

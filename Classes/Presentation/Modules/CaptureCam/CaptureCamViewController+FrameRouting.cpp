@@ -57,15 +57,17 @@ void CaptureCamViewController::routeVideoBuffer(const std::shared_ptr<kit::Sampl
 
 void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit::SampleBuffer>& fullScreenSampleBuffer)
 {
-    if (!m_renderingEnabled)
+    if (!m_renderingEnabled) {
+        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp());
         return;
+    }
     auto fullScreenPixelBuffer = fullScreenSampleBuffer->imageBuffer();
     auto formatDescription = fullScreenSampleBuffer->formatDescription();
-    if (!fullScreenPixelBuffer || !formatDescription)
-        return;
     auto pipPixelBuffer = m_currentPiPSampleBuffer ? m_currentPiPSampleBuffer->imageBuffer() : nullptr;
-    if (!pipPixelBuffer)
+    if (!fullScreenPixelBuffer || !formatDescription || !pipPixelBuffer) {
+        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp());
         return;
+    }
 
     if (!m_videoMixer.isPrepared())
         m_videoMixer.prepare(formatDescription, retainedBufferCountHint);
@@ -74,6 +76,7 @@ void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit:
     auto mixedPixelBuffer = m_videoMixer.compose(fullScreenPixelBuffer, pipPixelBuffer);
     if (!mixedPixelBuffer) {
         kit::Console::print("Unable to combine video");
+        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp());
         return;
     }
 
@@ -86,6 +89,7 @@ void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit:
     auto composedSampleBuffer = wrapComposedFrame(mixedPixelBuffer, outputFormatDescription, fullScreenSampleBuffer->presentationTimeStamp());
     if (!composedSampleBuffer) {
         kit::Console::print("Error: Unable to create sample buffer from pixelbuffer");
+        recorder->noteDroppedVideoFrame(fullScreenSampleBuffer->presentationTimeStamp());
         return;
     }
     grabRequestedFrames(composedSampleBuffer);
@@ -112,14 +116,36 @@ void CaptureCamViewController::grabRequestedFrames(const std::shared_ptr<kit::Sa
 
 void CaptureCamViewController::routeAudioBuffer(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, const kit::AudioDataOutput& output)
 {
-    const kit::AudioDataOutput* heard = pipDevicePosition() == kit::CaptureDevicePosition::back
+    // Read once: a swap between two reads would match this buffer against neither port.
+    auto pipPosition = pipDevicePosition();
+    const kit::AudioDataOutput* heard = pipPosition == kit::CaptureDevicePosition::back
         ? m_backMicrophoneAudioDataOutput.get()
-        : pipDevicePosition() == kit::CaptureDevicePosition::front ? m_frontMicrophoneAudioDataOutput.get()
-                                                                   : nullptr;
+        : pipPosition == kit::CaptureDevicePosition::front ? m_frontMicrophoneAudioDataOutput.get()
+                                                           : nullptr;
     if (&output != heard)
         return;
     if (auto recorder = movieRecorder(); recorder && recorder->isRecording())
         recorder->appendAudio(sampleBuffer);
+}
+
+// A full-screen frame the output dropped (routing was still busy, or the camera never made it) is
+// a frame missing from the recording; a PiP frame is not: the window shows the newest one kept.
+// The role is judged as for a delivered buffer, by the position current when the drop is handled.
+void CaptureCamViewController::captureOutputDidDropSampleBuffer(kit::CaptureOutput& output, const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, kit::CaptureConnection*)
+{
+    auto pipPosition = pipDevicePosition();
+    const kit::CaptureOutput* fullScreen = pipPosition == kit::CaptureDevicePosition::back
+        ? m_frontCameraVideoDataOutput.get()
+        : pipPosition == kit::CaptureDevicePosition::front ? m_backCameraVideoDataOutput.get()
+                                                           : nullptr;
+    if (&output == fullScreen && sampleBuffer)
+        noteDroppedFrame(sampleBuffer->presentationTimeStamp());
+}
+
+void CaptureCamViewController::noteDroppedFrame(kit::MediaTime presentationTime)
+{
+    if (auto recorder = movieRecorder(); recorder && recorder->isRecording())
+        recorder->noteDroppedVideoFrame(presentationTime);
 }
 
 std::shared_ptr<kit::SampleBuffer> CaptureCamViewController::wrapComposedFrame(const std::shared_ptr<kit::PixelBuffer>& pixelBuffer, const std::shared_ptr<const kit::FormatDescription>& formatDescription, kit::MediaTime presentationTime)

@@ -65,6 +65,7 @@ public:
     void routeVideoBuffer(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, const kit::VideoDataOutput& output);
     void composeFullScreenFrame(const std::shared_ptr<kit::SampleBuffer>& fullScreenSampleBuffer);
     void routeAudioBuffer(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, const kit::AudioDataOutput& output);
+    void captureOutputDidDropSampleBuffer(kit::CaptureOutput& output, const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, kit::CaptureConnection* connection) override;
     std::shared_ptr<kit::SampleBuffer> wrapComposedFrame(const std::shared_ptr<kit::PixelBuffer>& pixelBuffer, const std::shared_ptr<const kit::FormatDescription>& formatDescription, kit::MediaTime presentationTime);
     std::shared_ptr<const kit::Image> makeSnapshotImage(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer);
 
@@ -179,6 +180,8 @@ private:
     struct CameraAttachment;
 
     void grabRequestedFrames(const std::shared_ptr<kit::SampleBuffer>& composedSampleBuffer);
+    // Tells a running recording that one of its frames is lost (data output queue).
+    void noteDroppedFrame(kit::MediaTime presentationTime);
     bool attachCamera(const CameraAttachment& camera);
     bool connectCameraOutput(const CameraAttachment& camera, const std::shared_ptr<kit::CaptureInputPort>& port);
     bool connectCameraPreview(const CameraAttachment& camera, const std::shared_ptr<kit::CaptureInputPort>& port);
