@@ -41,7 +41,13 @@ CodecPointer openDecoder(const AVStream& stream)
     // With the packets' time base the decoder moves a frame's time past the samples it skips
     // (the encoder's priming, which the movie's edit names), as a player does.
     context->pkt_timebase = stream.time_base;
+#if defined(__SANITIZE_THREAD__)
+    // FFmpeg's own decoding threads are not instrumented: ThreadSanitizer would report their
+    // hand-offs as races. One thread decodes the same frames.
+    context->thread_count = 1;
+#else
     context->thread_count = 0;
+#endif
     return avcodec_open2(context.get(), codec, nullptr) >= 0 ? std::move(context) : nullptr;
 }
 
