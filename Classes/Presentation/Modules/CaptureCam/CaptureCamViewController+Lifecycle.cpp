@@ -7,14 +7,11 @@
 #include "Kit/Capture/CaptureError.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
 #include "Kit/Device/RuntimeError.hpp"
-#include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/UI/Button.hpp"
 #include "Kit/UI/Device.hpp"
-#include "Kit/UI/ImageAssets.hpp"
-#include "Kit/UI/ImageView.hpp"
 
 #include <mutex>
 
@@ -118,6 +115,8 @@ void CaptureCamViewController::startSession()
 void CaptureCamViewController::registerObservers()
 {
     auto weak = weakSelf();
+    // The weak reference is only locked on the main queue, so the screen never ends on the
+    // session's thread.
     m_keyValueObservations.push_back(m_session->running().observe([weak](bool running) {
         kit::DispatchQueue::main()->async([weak, running] {
             auto self = weak.lock();
@@ -180,13 +179,9 @@ void CaptureCamViewController::handleSystemPressure(const kit::SystemPressureSta
 
 void CaptureCamViewController::didEnterBackgroundWithNotification(const kit::Notification&)
 {
-    kit::DispatchQueue::main()->async([weak = weakSelf()] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->stopTimer();
-        if (auto button = self->recordButton.lock())
-            button->setImage(kit::ImageAssets::named("startRecord", kit::Bundle::main()), kit::ControlState::normal);
+    onMainQueue([](CaptureCamViewController& self) {
+        self.stopTimer();
+        self.setRecordButtonImage("startRecord");
     });
     m_dataOutputQueue->async([weak = weakSelf()] {
         auto self = weak.lock();
@@ -270,15 +265,9 @@ void CaptureCamViewController::sessionInterruptionEndedWithNotification(const ki
 // the user's next tap on "stop" would start a new recording.
 void CaptureCamViewController::finishRecordingAfterInterruption()
 {
-    kit::DispatchQueue::main()->async([weak = weakSelf()] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->stopTimer();
-        if (auto imageView = self->lastImageView.lock())
-            imageView->setImage(self->m_documentManager.loadThumbnail());
-        if (auto button = self->recordButton.lock())
-            button->setImage(kit::ImageAssets::named("startRecord", kit::Bundle::main()), kit::ControlState::normal);
+    onMainQueue([](CaptureCamViewController& self) {
+        self.showStoppedRecording();
+        self.setRecordButtonImage("startRecord");
     });
     finishAndSave(movieRecorder(), false);
 }

@@ -86,6 +86,27 @@ std::weak_ptr<CaptureCamViewController> CaptureCamViewController::weakSelf()
     return std::static_pointer_cast<CaptureCamViewController>(shared_from_this());
 }
 
+void CaptureCamViewController::onMainQueue(std::function<void(CaptureCamViewController&)> work)
+{
+    kit::DispatchQueue::main()->async([weak = weakSelf(), work = std::move(work)] {
+        if (auto self = weak.lock())
+            work(*self);
+    });
+}
+
+void CaptureCamViewController::showStoppedRecording()
+{
+    stopTimer();
+    if (auto imageView = lastImageView.lock())
+        imageView->setImage(m_documentManager.loadThumbnail());
+}
+
+void CaptureCamViewController::setRecordButtonImage(const char* name)
+{
+    if (auto button = recordButton.lock())
+        button->setImage(kit::ImageAssets::named(name, kit::Bundle::main()), kit::ControlState::normal);
+}
+
 void CaptureCamViewController::recordTapped(kit::Button& sender)
 {
     sender.setEnabled(false);
@@ -100,13 +121,8 @@ void CaptureCamViewController::toggleRecording()
 {
     auto recorder = movieRecorder();
     if (recorder && recorder->isRecording()) {
-        kit::DispatchQueue::main()->async([weak = weakSelf()] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->stopTimer();
-            if (auto imageView = self->lastImageView.lock())
-                imageView->setImage(self->m_documentManager.loadThumbnail());
+        onMainQueue([](CaptureCamViewController& self) {
+            self.showStoppedRecording();
             for (auto& scene : kit::Application::shared().connectedScenes()) {
                 if (scene->activationState() == kit::Scene::ActivationState::foregroundActive) {
                     kit::StoreReviewController::requestReviewInScene(scene);
@@ -118,10 +134,7 @@ void CaptureCamViewController::toggleRecording()
     } else {
         startRecording();
     }
-    kit::DispatchQueue::main()->async([weak = weakSelf()] {
-        if (auto self = weak.lock())
-            self->updateRecordButton();
-    });
+    onMainQueue([](CaptureCamViewController& self) { self.updateRecordButton(); });
 }
 
 // A start that cannot record ends its background task at once: no movie will be saved to end it.
@@ -156,10 +169,7 @@ void CaptureCamViewController::startRecording()
     recorder->beginRecording();
     if (!recorder->isRecording())
         endBackgroundTask(m_backgroundRecordingID.exchange(kit::Application::invalidBackgroundTaskIdentifier));
-    kit::DispatchQueue::main()->async([weak = weakSelf()] {
-        if (auto self = weak.lock())
-            self->startTimer();
-    });
+    onMainQueue([](CaptureCamViewController& self) { self.startTimer(); });
     m_wantVideoFrame.store(true);
 }
 
@@ -184,7 +194,7 @@ void CaptureCamViewController::updateRecordButton()
         return;
     button->setEnabled(true);
     if (auto recorder = movieRecorder())
-        button->setImage(kit::ImageAssets::named(recorder->isRecording() ? "stopRecord" : "startRecord", kit::Bundle::main()), kit::ControlState::normal);
+        setRecordButtonImage(recorder->isRecording() ? "stopRecord" : "startRecord");
 }
 
 std::optional<kit::OutputSettings> CaptureCamViewController::makeAudioSettings() const

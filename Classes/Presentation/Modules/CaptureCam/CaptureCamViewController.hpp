@@ -171,6 +171,11 @@ public:
 
 private:
     std::weak_ptr<CaptureCamViewController> weakSelf();
+    // Runs `work` on the main queue, if the controller still exists then.
+    void onMainQueue(std::function<void(CaptureCamViewController&)> work);
+    // Main thread: the timer stops and the thumbnail shows the last recording.
+    void showStoppedRecording();
+    void setRecordButtonImage(const char* name);
     void startRecording();
     void finishRecordingAfterInterruption();
     void finishAndSave(const std::shared_ptr<MovieRecorder>& recorder, bool holdController);
