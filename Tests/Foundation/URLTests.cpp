@@ -20,7 +20,7 @@ TEST(URL, ParsesWellFormedAddresses)
         { "photos-redirect://", "photos-redirect", std::nullopt, "" },
         { "app-settings:BundleID", "app-settings", std::nullopt, "BundleID" },
         { "mailto:support@duvik.app", "mailto", std::nullopt, "support@duvik.app" },
-        { "itms-apps://apps.apple.com/app/id1234567890?action=write-review", "itms-apps", "apps.apple.com", "/app/id1234567890" },
+        { "itms-apps://apps.example.com/app/id1234567890?action=write-review", "itms-apps", "apps.example.com", "/app/id1234567890" },
         { "file:///tmp/a%20movie.MOV", "file", std::nullopt, "/tmp/a movie.MOV" },
         { "http://user@[::1]:8080/x/", "http", "::1", "/x" },
         { "HTTP://EXAMPLE.COM:80", "HTTP", "EXAMPLE.COM", "" },
