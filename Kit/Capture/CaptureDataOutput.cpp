@@ -23,15 +23,16 @@ std::shared_ptr<DispatchQueue> CaptureDataOutput::sampleBufferCallbackQueue() co
     return m_queue;
 }
 
+// The delegate and its queue, read together under the lock.
+std::pair<std::weak_ptr<CaptureDataOutputSampleBufferDelegate>, std::shared_ptr<DispatchQueue>> CaptureDataOutput::receiver() const
+{
+    std::lock_guard lock(m_mutex);
+    return { m_delegate, m_queue };
+}
+
 void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection, bool discardWhileBusy)
 {
-    std::weak_ptr<CaptureDataOutputSampleBufferDelegate> delegate;
-    std::shared_ptr<DispatchQueue> queue;
-    {
-        std::lock_guard lock(m_mutex);
-        delegate = m_delegate;
-        queue = m_queue;
-    }
+    auto [delegate, queue] = receiver();
     if (!queue)
         return;
     // The output may go away before the queue runs the task; the task keeps it alive.
@@ -50,13 +51,7 @@ void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std:
 
 void CaptureDataOutput::deliverDrop(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection)
 {
-    std::weak_ptr<CaptureDataOutputSampleBufferDelegate> delegate;
-    std::shared_ptr<DispatchQueue> queue;
-    {
-        std::lock_guard lock(m_mutex);
-        delegate = m_delegate;
-        queue = m_queue;
-    }
+    auto [delegate, queue] = receiver();
     if (!queue)
         return;
     auto self = std::static_pointer_cast<CaptureDataOutput>(shared_from_this());

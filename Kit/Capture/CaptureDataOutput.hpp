@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace kit {
 
@@ -27,6 +28,8 @@ public:
     void deliverDrop(std::shared_ptr<SampleBuffer> sampleBuffer, std::shared_ptr<CaptureConnection> connection);
 
 private:
+    std::pair<std::weak_ptr<CaptureDataOutputSampleBufferDelegate>, std::shared_ptr<DispatchQueue>> receiver() const;
+
     mutable std::mutex m_mutex;
     std::weak_ptr<CaptureDataOutputSampleBufferDelegate> m_delegate; // guarded by m_mutex; set by the screen, read by the session
     std::shared_ptr<DispatchQueue> m_queue;                          // guarded by m_mutex
