@@ -12,7 +12,7 @@
 // figures are the benchmark's counters.
 
 #include "Classes/Capture/MovieRecorder.hpp"
-#include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/HeadlessCaptureScreen.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
@@ -126,14 +126,8 @@ struct Recording {
 // Records through the capture screen.
 Recording recordMovie(int frames)
 {
-    // The outlets are weak: the views live here, as a storyboard's would in its view tree.
-    auto backView = std::make_shared<PreviewView>();
-    auto frontView = std::make_shared<PreviewView>();
-    auto controller = std::make_shared<CaptureCamViewController>();
-    controller->backCameraVideoPreviewView = backView;
-    controller->frontCameraVideoPreviewView = frontView;
-    controller->preparePreviewLayers();
-    controller->sessionQueue()->sync([&] { controller->setUpSession(); });
+    HeadlessCaptureScreen screen;
+    auto controller = screen.controller();
     controller->setNormalizedPipFrame({ { 0.6, 0.05 }, { 0.3, 0.3 } });
 
     auto fileType = kit::AssetWriter::FileType::quickTimeMovie;

@@ -16,7 +16,7 @@
 
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Capture/PiPVideoMixer.hpp"
-#include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/HeadlessCaptureScreen.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
@@ -441,14 +441,9 @@ bool startPhone()
 }
 
 // The capture screen's controller, configured as the app configures it, without a window.
-std::shared_ptr<CaptureCamViewController> makeController(std::vector<std::shared_ptr<PreviewView>>& views)
+std::shared_ptr<CaptureCamViewController> makeController(const HeadlessCaptureScreen& screen)
 {
-    auto controller = std::make_shared<CaptureCamViewController>();
-    views = { std::make_shared<PreviewView>(), std::make_shared<PreviewView>() };
-    controller->backCameraVideoPreviewView = views[0];
-    controller->frontCameraVideoPreviewView = views[1];
-    controller->preparePreviewLayers();
-    controller->sessionQueue()->sync([&] { controller->setUpSession(); });
+    auto& controller = screen.controller();
     if (controller->setupResult() != SessionSetupResult::success)
         return nullptr;
     controller->setNormalizedPipFrame(pipFrame);
@@ -464,8 +459,8 @@ int runRealTime(double durationSeconds)
 {
     if (!startPhone())
         return 1;
-    std::vector<std::shared_ptr<PreviewView>> views;
-    auto controller = makeController(views);
+    HeadlessCaptureScreen screen;
+    auto controller = makeController(screen);
     if (!controller)
         return 1;
     auto fileType = kit::AssetWriter::FileType::quickTimeMovie;

@@ -1,5 +1,5 @@
 #include "Classes/Capture/MovieRecorder.hpp"
-#include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/HeadlessCaptureScreen.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
@@ -57,14 +57,8 @@ protected:
     // gives back what the probe finds in the movie, before and after it is finished.
     Movies record(CaptureDevicePosition pip, double leadSeconds, double seconds)
     {
-        // The outlets are weak: the views live here, as a storyboard's would in its view tree.
-        auto backView = std::make_shared<PreviewView>();
-        auto frontView = std::make_shared<PreviewView>();
-        auto controller = std::make_shared<CaptureCamViewController>();
-        controller->backCameraVideoPreviewView = backView;
-        controller->frontCameraVideoPreviewView = frontView;
-        controller->preparePreviewLayers();
-        controller->sessionQueue()->sync([&] { controller->setUpSession(); });
+        HeadlessCaptureScreen screen;
+        auto controller = screen.controller();
         EXPECT_EQ(controller->setupResult(), SessionSetupResult::success);
         controller->setNormalizedPipFrame({ { 0.6, 0.05 }, { 0.3, 0.3 } });
         controller->setPipDevicePosition(pip);

@@ -1,5 +1,5 @@
 #include "Classes/Capture/MovieRecorder.hpp"
-#include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/HeadlessCaptureScreen.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
 #include "Kit/Capture/ToneAudioSource.hpp"
@@ -60,13 +60,8 @@ protected:
     // writer to take it.
     Recording record(const RecordingPlan& plan)
     {
-        auto backView = std::make_shared<PreviewView>();
-        auto frontView = std::make_shared<PreviewView>();
-        auto controller = std::make_shared<CaptureCamViewController>();
-        controller->backCameraVideoPreviewView = backView;
-        controller->frontCameraVideoPreviewView = frontView;
-        controller->preparePreviewLayers();
-        controller->sessionQueue()->sync([&] { controller->setUpSession(); });
+        HeadlessCaptureScreen screen;
+        auto controller = screen.controller();
         EXPECT_EQ(controller->setupResult(), SessionSetupResult::success);
         controller->setNormalizedPipFrame(pipRect);
         controller->setPipDevicePosition(plan.pip);

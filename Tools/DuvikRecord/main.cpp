@@ -9,9 +9,9 @@
 // synthetic pictures and tones, for duvik-avsync to measure the movie's sound against its picture.
 
 #include "Classes/Capture/MovieRecorder.hpp"
-#include "Classes/Capture/PreviewView.hpp"
 #include "Classes/Capture/RecordingRecovery.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/HeadlessCaptureScreen.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
 #include "Kit/Capture/ClickAudioSource.hpp"
@@ -102,14 +102,9 @@ bool requestAccess(kit::MediaType mediaType)
     return answer->get_future().get();
 }
 
-std::shared_ptr<CaptureCamViewController> configure(const Options& options, std::vector<std::shared_ptr<PreviewView>>& views)
+std::shared_ptr<CaptureCamViewController> configure(const Options& options, const HeadlessCaptureScreen& screen)
 {
-    auto controller = std::make_shared<CaptureCamViewController>();
-    views = { std::make_shared<PreviewView>(), std::make_shared<PreviewView>() };
-    controller->backCameraVideoPreviewView = views[0];
-    controller->frontCameraVideoPreviewView = views[1];
-    controller->preparePreviewLayers();
-    controller->sessionQueue()->sync([&] { controller->setUpSession(); });
+    auto& controller = screen.controller();
     if (controller->setupResult() != SessionSetupResult::success)
         return nullptr;
     controller->setPipDevicePosition(options.pip);
@@ -165,8 +160,8 @@ int main(int argc, char** argv)
         kit::Console::print("Camera or microphone access was refused");
         return 1;
     }
-    std::vector<std::shared_ptr<PreviewView>> views;
-    auto controller = configure(*options, views);
+    HeadlessCaptureScreen screen;
+    auto controller = configure(*options, screen);
     auto recorder = controller ? makeRecorder(*controller) : nullptr;
     if (!recorder)
         return 1;
