@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace kit::testing {
 namespace {
 
@@ -213,6 +215,9 @@ TEST_F(PhotoLibraryTest, OpeningCleansUpFilesWithoutRowsAndRowsWithoutFiles)
     // What a crash between a change's renames and its commit leaves, a stranger's file and an
     // unfinished copy.
     std::filesystem::copy_file(PhotoLibrary::shared()->fetchAsset(identifiers[0])->filePath(), photos / "stray.mov");
+    // The kernel stamps files with a coarse clock, a few milliseconds behind the one the library
+    // dates its imports with: date the stray file clearly after them, as a later crash would.
+    std::filesystem::last_write_time(photos / "stray.mov", std::filesystem::file_time_type::clock::now() + std::chrono::seconds(1));
     writeFileBytes(photos / "notes.txt", "hello");
     writeFileBytes(photos / ".incoming-x.mov", "half");
 
