@@ -177,7 +177,7 @@ bool UserInput::pan(const std::shared_ptr<PanGestureRecognizer>& recognizer, con
     return recognizer->isEnabled() && recognizer->setState(State::ended);
 }
 
-bool UserInput::pinch(const std::shared_ptr<PinchGestureRecognizer>& recognizer, const std::vector<double>& scales, double stepSeconds)
+bool UserInput::pinch(const std::shared_ptr<PinchGestureRecognizer>& recognizer, const std::vector<double>& scales, double stepSeconds, GestureEnd end)
 {
     auto view = recognizer ? recognizer->view() : nullptr;
     if (!view || !recognizer->isEnabled())
@@ -193,7 +193,7 @@ bool UserInput::pinch(const std::shared_ptr<PinchGestureRecognizer>& recognizer,
         if (!recognizer->isEnabled() || !recognizer->setState(i == 0 ? State::began : State::changed))
             return false;
     }
-    return recognizer->isEnabled() && recognizer->setState(State::ended);
+    return recognizer->isEnabled() && recognizer->setState(end == GestureEnd::cancelled ? State::cancelled : State::ended);
 }
 
 }

@@ -43,7 +43,10 @@ public:
     static Outcome pinch(const std::shared_ptr<View>& view, const std::vector<double>& scales, double stepSeconds = 1.0 / 60);
     // Drives the recognizer directly; false when it is off or not on a view.
     static bool pan(const std::shared_ptr<PanGestureRecognizer>& recognizer, const std::vector<Point>& translations, double stepSeconds = 1.0 / 60);
-    static bool pinch(const std::shared_ptr<PinchGestureRecognizer>& recognizer, const std::vector<double>& scales, double stepSeconds = 1.0 / 60);
+    // How a driven gesture ends: the fingers lift, or the system takes the touches away (a call
+    // comes in) and the gesture is cancelled after its last value.
+    enum class GestureEnd { lifted, cancelled };
+    static bool pinch(const std::shared_ptr<PinchGestureRecognizer>& recognizer, const std::vector<double>& scales, double stepSeconds = 1.0 / 60, GestureEnd end = GestureEnd::lifted);
 
     static const char* name(Outcome outcome);
 

@@ -104,7 +104,19 @@ void View::detachFromSuperview()
     auto parent = superview();
     if (!parent)
         return;
-    // Constraints that tie this subtree to views outside it go with it, as on the platform.
+    // Constraints that tie this subtree to views outside it go with it, as on the platform: they
+    // are installed above the subtree, and would tie the view again wherever it is added next.
+    auto inSubtree = [this](const std::shared_ptr<View>& view) { return view && (view.get() == this || view->isDescendant(*this)); };
+    for (auto ancestor = parent; ancestor; ancestor = ancestor->superview()) {
+        std::vector<std::shared_ptr<LayoutConstraint>> leaving;
+        for (auto& constraint : ancestor->m_constraints) {
+            auto& second = constraint->secondAnchor();
+            if (inSubtree(constraint->firstAnchor().view()) || (second && inSubtree(second->view())))
+                leaving.push_back(constraint);
+        }
+        for (auto& constraint : leaving)
+            ancestor->removeConstraint(constraint);
+    }
     std::erase_if(parent->m_subviews, [this](auto& child) { return child.get() == this; });
     parent->setNeedsLayout();
 }

@@ -105,6 +105,8 @@ public:
     bool swipeDownToDismiss();
 
     virtual InterfaceOrientationMask supportedInterfaceOrientations() const { return InterfaceOrientationMask::portrait; }
+    // Whether the status bar gives way to this screen; the renderer leaves it out when it does.
+    virtual bool prefersStatusBarHidden() const { return false; }
 
 protected:
     // The children that get this controller's appearance callbacks: by default those whose views
