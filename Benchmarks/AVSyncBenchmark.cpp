@@ -23,7 +23,6 @@
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
-#include "Resources/Shaders/ShaderLibrary.hpp"
 #include "Tools/AVSyncProbe/AVSyncProbe.hpp"
 
 #include <benchmark/benchmark.h>
@@ -55,7 +54,6 @@ public:
         kit::Phone::shared().reset();
         kit::Phone::shared().controls().setPermission(kit::PrivacyService::camera, kit::AuthorizationStatus::authorized);
         kit::Phone::shared().controls().setPermission(kit::PrivacyService::microphone, kit::AuthorizationStatus::authorized);
-        ShaderLibrary::registerKernels();
         kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) {
             return kit::FlashCameraSource::create(1 / camera.activeVideoMinFrameDuration().seconds());
         });

@@ -12,7 +12,6 @@
 #include "Kit/Compute/Texture.hpp"
 #include "Kit/Compute/TextureCache.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
-#include "Resources/Shaders/ShaderLibrary.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -63,7 +62,6 @@ void BM_PlainCopy(benchmark::State& state)
 void BM_Compose(benchmark::State& state)
 {
     kit::ComputeDevice::setDefaultWorkerCount(size_t(state.range(0)));
-    ShaderLibrary::registerKernels();
     auto fullScreen = makeFrames(3);
     auto pip = makeFrames(4);
     PiPVideoMixer mixer;

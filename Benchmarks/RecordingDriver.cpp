@@ -34,7 +34,6 @@
 #include "Kit/Writer/AssetWriter.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
 #include "Kit/Writer/OutputSettings.hpp"
-#include "Resources/Shaders/ShaderLibrary.hpp"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -538,8 +537,6 @@ int main(int argc, char** argv)
     std::string job = argv[1];
     std::string directory = argv[2];
     kit::Sandbox::setRoot(directory);
-    // Before any mixer is made: a mixer looks its kernel up once, when it is made.
-    ShaderLibrary::registerKernels();
     if (job == "pictures")
         return Cameras().writeRaw(directory) ? 0 : 1;
     if (job == "offline")

@@ -13,8 +13,14 @@
 #include "Kit/Media/PixelBufferPool.hpp"
 #include "Resources/Shaders/MixerParameters.hpp"
 #include "Resources/Shaders/ReporterMixerKernel.hpp"
+#include "Resources/Shaders/ShaderLibrary.hpp"
 
 namespace {
+
+// The application's kernels are in the default library from the program's start, as a compiled
+// shader library is in the bundle: no program that makes a mixer has to remember to add them, and
+// one that forgot would get no composed frame at all. Wherever a mixer can be made, this is linked.
+[[maybe_unused]] const bool kernelsInDefaultLibrary = (ShaderLibrary::registerKernels(), true);
 
 constexpr size_t fullScreenTextureIndex = 0;
 constexpr size_t pipTextureIndex = 1;

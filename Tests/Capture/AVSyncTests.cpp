@@ -9,7 +9,6 @@
 #include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
-#include "Resources/Shaders/ShaderLibrary.hpp"
 #include "Tests/Support/KitTest.hpp"
 #include "Tools/AVSyncProbe/AVSyncProbe.hpp"
 
@@ -32,7 +31,6 @@ class AVSyncTest : public kit::testing::KitTest {
 protected:
     void SetUp() override
     {
-        ShaderLibrary::registerKernels();
         kit::Phone::shared().controls().setPermission(kit::PrivacyService::camera, kit::AuthorizationStatus::authorized);
         kit::Phone::shared().controls().setPermission(kit::PrivacyService::microphone, kit::AuthorizationStatus::authorized);
         kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) {

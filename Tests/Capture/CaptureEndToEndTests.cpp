@@ -6,7 +6,6 @@
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
-#include "Resources/Shaders/ShaderLibrary.hpp"
 #include "Tests/Support/KitTest.hpp"
 #include "Tests/Support/MovieProbe.hpp"
 #include "Tests/Support/SyntheticPicture.hpp"
@@ -49,7 +48,6 @@ class CaptureEndToEndTest : public kit::testing::KitTest {
 protected:
     void SetUp() override
     {
-        ShaderLibrary::registerKernels();
         kit::Phone::shared().controls().setPermission(kit::PrivacyService::camera, kit::AuthorizationStatus::authorized);
         kit::Phone::shared().controls().setPermission(kit::PrivacyService::microphone, kit::AuthorizationStatus::authorized);
     }

@@ -12,7 +12,6 @@
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Kit/Media/SampleBuffer.hpp"
 #include "Kit/Writer/OutputSettings.hpp"
-#include "Resources/Shaders/ShaderLibrary.hpp"
 #include "Tests/Support/KitTest.hpp"
 #include "Tests/Support/MovieProbe.hpp"
 
@@ -98,7 +97,6 @@ class FrameRoutingTest : public kit::testing::KitTest {
 protected:
     void SetUp() override
     {
-        ShaderLibrary::registerKernels();
         makeController();
     }
 

@@ -100,6 +100,22 @@ struct DispatchSpy {
 
 }
 
+// No program registers the mixer's kernel before making a mixer: it is in the default library from
+// the start, so a program that never thought of it still gets composed frames.
+TEST(PiPVideoMixerKernel, IsInTheDefaultLibraryWithoutAnyRegistration)
+{
+    kit::testing::ConsoleCapture console;
+    auto library = kit::ComputeLibrary::makeDefault();
+    ASSERT_TRUE(library);
+    EXPECT_TRUE(library->newFunction(ReporterMixerKernel::name));
+
+    PiPVideoMixer mixer;
+    auto frame = makeFrame(64, 48, fullScreenPattern);
+    mixer.prepare(formatOf(frame), 3);
+    EXPECT_TRUE(mixer.compose(frame, frame));
+    EXPECT_TRUE(console.lines().empty());
+}
+
 TEST_F(PiPVideoMixerTest, ComposeBeforePrepareGivesNothingAndSaysNothing)
 {
     PiPVideoMixer mixer;

@@ -24,7 +24,6 @@
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
-#include "Resources/Shaders/ShaderLibrary.hpp"
 
 #include <cstdio>
 #include <future>
@@ -151,7 +150,6 @@ int main(int argc, char** argv)
     }
     if (!startPhone(argc, argv))
         return 1;
-    ShaderLibrary::registerKernels();
     // As the capture screen does when it starts: movies a killed run left behind go to the library.
     RecordingRecovery::recoverMovies(kit::Sandbox::temporaryDirectory());
     if (options->flashClick)
