@@ -33,6 +33,16 @@ public:
         return value;
     }
 
+    // Stores the new value only while the current one equals `expected`; true when it did.
+    bool compareExchange(const T& expected, T desired)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!(m_value == expected))
+            return false;
+        m_value = std::move(desired);
+        return true;
+    }
+
 private:
     mutable std::mutex m_mutex;
     T m_value;

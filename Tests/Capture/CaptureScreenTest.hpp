@@ -2,6 +2,7 @@
 
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Generated/R.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
 #include "Kit/Device/Phone.hpp"
@@ -14,6 +15,7 @@
 #include "Kit/UI/Application.hpp"
 #include "Kit/UI/Button.hpp"
 #include "Kit/UI/Device.hpp"
+#include "Kit/UI/HapticsLog.hpp"
 #include "Kit/UI/ImageView.hpp"
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
@@ -21,9 +23,9 @@
 #include "Kit/UI/ImageAssets.hpp"
 #include "Kit/UI/Label.hpp"
 #include "Kit/UI/PhoneConnection.hpp"
+#include "Kit/UI/Screen.hpp"
 #include "Kit/UI/UserInput.hpp"
 #include "Kit/UI/Window.hpp"
-#include "Resources/Shaders/ShaderLibrary.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <gtest/gtest.h>
@@ -35,45 +37,38 @@
 
 namespace kit::testing {
 
-// The capture screen as the user has it: the controller at the root of the key window with its
-// record button, thumbnail view and time labels, started through setupCamera on the default phone
-// with every permission granted (a test changes them before start() when it needs to).
+// The capture screen as the user has it: instantiated from its storyboard, at the root of the key
+// window, its views set up, then started through setupCamera on the default phone with every
+// permission granted (a test changes them before start() when it needs to).
 class CaptureScreenTest : public KitTest {
 protected:
     CaptureScreenTest()
     {
-        ShaderLibrary::registerKernels();
         Application::shared().reset();
         Device::current().reset();
+        Screen::main().reset();
         for (auto service : { PrivacyService::camera, PrivacyService::microphone, PrivacyService::photoLibrary })
             Phone::shared().controls().setPermission(service, AuthorizationStatus::authorized);
 
-        controller = std::make_shared<CaptureCamViewController>();
-        auto root = controller->view();
-        root->setFrame(Rect::make(0, 0, 390, 844));
-        backView = std::make_shared<PreviewView>();
-        frontView = std::make_shared<PreviewView>();
-        recordButton = std::make_shared<Button>(Button::Type::custom, Rect::make(160, 740, 70, 70));
-        lastImageView = std::make_shared<ImageView>(Rect::make(30, 750, 50, 50));
-        for (auto& label : { &timeBottomLabel, &timeLeftLabel, &timeRightLabel }) {
-            *label = std::make_shared<Label>();
-            (*label)->setHidden(true);
-            root->addSubview(*label);
-        }
-        root->addSubview(recordButton);
-        root->addSubview(lastImageView);
-        controller->backCameraVideoPreviewView = backView;
-        controller->frontCameraVideoPreviewView = frontView;
-        controller->recordButton = recordButton;
-        controller->lastImageView = lastImageView;
-        controller->timeBottomLabel = timeBottomLabel;
-        controller->timeLeftLabel = timeLeftLabel;
-        controller->timeRightLabel = timeRightLabel;
-        recordButton->addTarget(std::weak_ptr(controller), &CaptureCamViewController::recordTapped, ControlEvent::touchUpInside, "recordTapped:");
+        CaptureCamViewController::registerClass();
+        controller = R::storyboard::captureCam().captureCamViewController.instantiate<CaptureCamViewController>();
         window = std::make_shared<Window>();
         window->setRootViewController(controller);
         window->makeKeyAndVisible();
+        controller->view()->layoutIfNeeded();
+        controller->setupView();
+        backView = controller->backCameraVideoPreviewView;
+        frontView = controller->frontCameraVideoPreviewView;
+        recordButton = controller->recordButton.lock();
+        lastImageView = controller->lastImageView.lock();
+        timeBottomLabel = controller->timeBottomLabel.lock();
+        timeLeftLabel = controller->timeLeftLabel.lock();
+        timeRightLabel = controller->timeRightLabel.lock();
         phoneConnection = PhoneConnection::connect();
+        // What setting up printed (a device lying flat has no accepted orientation) and felt
+        // belongs to no test.
+        console().clear();
+        HapticsLog::shared().clear();
     }
 
     ~CaptureScreenTest() override

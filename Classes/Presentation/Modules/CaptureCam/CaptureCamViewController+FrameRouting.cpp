@@ -16,6 +16,11 @@ namespace {
 // one spare.
 constexpr int retainedBufferCountHint = 3;
 
+std::shared_ptr<MovieRecorder> recordingOrNull(std::shared_ptr<MovieRecorder> recorder)
+{
+    return recorder && recorder->isRecording() ? recorder : nullptr;
+}
+
 kit::ImageOrientation snapshotOrientation(DeviceOrientation orientation)
 {
     switch (orientation) {
@@ -80,20 +85,26 @@ void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit:
         return;
     }
 
-    // Read once: the main thread may swap in a new recorder while this frame is on its way.
-    auto recorder = movieRecorder();
+    // Read once: the main thread may swap in a new recorder while this frame is on its way. The
+    // user's recording and a photo's moment of recording may run side by side; each gets the frame.
+    auto recorder = recordingOrNull(movieRecorder());
+    auto photoRecorder = recordingOrNull(m_photoRecorder.load());
     auto outputFormatDescription = m_videoMixer.outputFormatDescription();
-    if (!outputFormatDescription || !recorder || !recorder->isRecording())
+    if (!outputFormatDescription || (!recorder && !photoRecorder))
         return; // the composed buffer goes back to the mixer's pool
 
     auto composedSampleBuffer = wrapComposedFrame(mixedPixelBuffer, outputFormatDescription, fullScreenSampleBuffer->presentationTimeStamp());
     if (!composedSampleBuffer) {
         kit::Console::print("Error: Unable to create sample buffer from pixelbuffer");
-        recorder->noteDroppedVideoFrame(fullScreenSampleBuffer->presentationTimeStamp());
+        if (recorder)
+            recorder->noteDroppedVideoFrame(fullScreenSampleBuffer->presentationTimeStamp());
         return;
     }
     grabRequestedFrames(composedSampleBuffer);
-    recorder->appendVideo(composedSampleBuffer);
+    if (recorder)
+        recorder->appendVideo(composedSampleBuffer);
+    if (photoRecorder)
+        photoRecorder->appendVideo(composedSampleBuffer);
 }
 
 // The thumbnail first, then the photo: both from the frame about to be recorded.
@@ -124,8 +135,10 @@ void CaptureCamViewController::routeAudioBuffer(const std::shared_ptr<kit::Sampl
                                                            : nullptr;
     if (&output != heard)
         return;
-    if (auto recorder = movieRecorder(); recorder && recorder->isRecording())
-        recorder->appendAudio(sampleBuffer);
+    for (auto& recorder : { recordingOrNull(movieRecorder()), recordingOrNull(m_photoRecorder.load()) }) {
+        if (recorder)
+            recorder->appendAudio(sampleBuffer);
+    }
 }
 
 // A full-screen frame the output dropped (routing was still busy, or the camera never made it) is

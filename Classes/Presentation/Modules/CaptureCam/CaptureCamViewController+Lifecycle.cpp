@@ -83,6 +83,7 @@ private:
 void CaptureCamViewController::setupCamera()
 {
     preparePreviewLayers();
+    updateNormalizedPipFrame();
     kit::Device::current().beginGeneratingDeviceOrientationNotifications();
     m_sessionQueue->async([weak = weakSelf()] {
         auto self = weak.lock();
@@ -188,6 +189,7 @@ void CaptureCamViewController::didEnterBackgroundWithNotification(const kit::Not
         if (!self)
             return;
         self->finishAndSave(self->movieRecorder(), true);
+        self->discardPhotoRecording(self->photoRecorder());
         self->m_renderingEnabled = false;
         self->m_videoMixer.unprepare();
         self->m_currentPiPSampleBuffer.reset();
@@ -270,4 +272,5 @@ void CaptureCamViewController::finishRecordingAfterInterruption()
         self.setRecordButtonImage("startRecord");
     });
     finishAndSave(movieRecorder(), false);
+    discardPhotoRecording(photoRecorder());
 }

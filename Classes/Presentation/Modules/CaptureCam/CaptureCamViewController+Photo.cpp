@@ -1,10 +1,114 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
+#include "Classes/Capture/MovieRecorder.hpp"
+#include "Classes/Services/CameraManager.hpp"
+#include "Kit/Foundation/Console.hpp"
+#include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Foundation/URL.hpp"
 #include "Kit/Imaging/Image.hpp"
+#include "Kit/Photos/SavedPhotosAlbum.hpp"
+#include "Kit/UI/Application.hpp"
+#include "Kit/UI/Button.hpp"
+#include "Kit/UI/ImageView.hpp"
+#include "Kit/UI/ImpactFeedbackGenerator.hpp"
+#include "Kit/UI/TapGestureRecognizer.hpp"
 
-// The photo lands in the last-media thumbnail. The photo-library authorization and the album
-// write join it once the screen has a photo library to save into.
+namespace {
+
+// How long the shutter stays black, and how long a photo's own recording runs.
+constexpr double shutterSeconds = 0.04;
+constexpr double photoRecordingSeconds = 1.2;
+
+}
+
+// A photo is the next composed frame that reaches a recorder. While the user records, that is
+// their recording's next frame; otherwise a recording of the photo's own runs for a moment.
+void CaptureCamViewController::photoTapped(kit::Button&)
+{
+    kit::ImpactFeedbackGenerator(kit::ImpactFeedbackGenerator::Style::medium).impactOccurred();
+    if (auto shutter = shutterView.lock()) {
+        shutter->setBackgroundColor(kit::Color::black());
+        kit::DispatchQueue::main()->asyncAfter(kit::Clock::seconds(shutterSeconds), [weak = std::weak_ptr(shutter)] {
+            if (auto view = weak.lock())
+                view->setBackgroundColor(kit::Color::clear());
+        });
+    }
+
+    if (auto recorder = movieRecorder(); recorder && recorder->isRecording()) {
+        setWantPhotoFrame(true);
+        return;
+    }
+    startPhotoRecording();
+}
+
+// The photo's recording has a recorder of its own, so it never ends, deletes or holds up a
+// recording the user starts meanwhile; it takes no background task, and its movie is never kept.
+// A second photo within the moment replaces it with a fresh one, so each runs its full moment.
+void CaptureCamViewController::startPhotoRecording()
+{
+    auto audioSettings = makeAudioSettings();
+    if (!audioSettings) {
+        kit::Console::print("Could not create audio settings");
+        return;
+    }
+    auto videoSettings = makeVideoSettings();
+    if (!videoSettings) {
+        kit::Console::print("Could not create video settings");
+        return;
+    }
+    auto videoTransform = makeVideoTransform();
+    if (!videoTransform) {
+        kit::Console::print("Could not create video transform");
+        return;
+    }
+
+    auto recorder = std::make_shared<MovieRecorder>(std::move(*audioSettings), std::move(*videoSettings), *videoTransform);
+    recorder->beginRecording();
+    discardPhotoRecording(m_photoRecorder.load());
+    m_photoRecorder.store(recorder);
+    setWantPhotoFrame(true);
+
+    kit::DispatchQueue::main()->asyncAfter(kit::Clock::seconds(photoRecordingSeconds), [weak = weakSelf(), recorder] {
+        if (auto self = weak.lock())
+            self->discardPhotoRecording(recorder);
+    });
+}
+
+void CaptureCamViewController::discardPhotoRecording(const std::shared_ptr<MovieRecorder>& recorder)
+{
+    if (!recorder || !m_photoRecorder.compareExchange(recorder, nullptr))
+        return;
+    recorder->finishRecording([](const kit::URL& url) {
+        removeMovieFile(url, kit::Application::invalidBackgroundTaskIdentifier);
+    });
+}
+
+// A refused library shows its alert and keeps neither the photo nor its thumbnail.
 void CaptureCamViewController::savePhoto(const std::shared_ptr<const kit::Image>& image)
 {
+    if (!image)
+        return;
+    m_cameraManager->checkPhotoLibraryAuthorization([weak = weakSelf(), image](bool authorized) {
+        auto self = weak.lock();
+        if (self && authorized)
+            self->showPhoto(image);
+    });
+}
+
+void CaptureCamViewController::showPhoto(const std::shared_ptr<const kit::Image>& image)
+{
     m_documentManager.saveThumbnail(image);
+    // Nobody waits for the album; a photo it could not take is still said.
+    kit::imageWriteToSavedPhotosAlbum(image, [](std::optional<std::string> error) {
+        if (error)
+            kit::Console::print("Could not save the photo to the photo library: " + *error);
+    });
+    if (auto imageView = lastImageView.lock())
+        imageView->setImage(m_documentManager.loadThumbnail());
+}
+
+void CaptureCamViewController::lastPhotoTapped(kit::TapGestureRecognizer&)
+{
+    if (auto url = kit::URL::fromString("photos-redirect://"))
+        kit::Application::shared().openURL(*url);
 }

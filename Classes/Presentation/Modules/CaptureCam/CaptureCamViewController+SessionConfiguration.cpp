@@ -36,8 +36,8 @@ bool fail(kit::CaptureMultiCamSession& session, const std::string& message)
 
 void CaptureCamViewController::preparePreviewLayers()
 {
-    auto backView = backCameraVideoPreviewView.lock();
-    auto frontView = frontCameraVideoPreviewView.lock();
+    auto backView = backCameraVideoPreviewView;
+    auto frontView = frontCameraVideoPreviewView;
     for (auto& view : { backView, frontView }) {
         if (!view)
             continue;

@@ -5,6 +5,7 @@
 #include "Classes/Capture/SessionSetupResult.hpp"
 #include "Classes/Capture/SharedValue.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/DeviceOrientation.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/PipShape.hpp"
 #include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Kit/Capture/AudioDataOutput.hpp"
 #include "Kit/Capture/CaptureDevicePosition.hpp"
@@ -17,6 +18,7 @@
 #include "Kit/UI/Application.hpp"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +30,7 @@ class PreviewView;
 namespace kit {
 class Button;
 class CaptureConnection;
+class CaptureDevice;
 class CaptureDeviceInput;
 class CaptureInputPort;
 class CaptureMultiCamSession;
@@ -37,11 +40,17 @@ class FormatDescription;
 class Image;
 class ImageView;
 class Label;
+class LayoutConstraint;
 struct Notification;
+class NotificationObserver;
+class PanGestureRecognizer;
+class PinchGestureRecognizer;
 class PixelBuffer;
 class SampleBuffer;
+class TapGestureRecognizer;
 class Timer;
 class URL;
+class View;
 }
 
 // The capture screen's controller. It owns the capture pipeline: the four data outputs whose
@@ -59,6 +68,59 @@ public:
     CaptureCamViewController();
     ~CaptureCamViewController() override;
     std::string className() const override { return "CaptureCamViewController"; }
+    bool prefersStatusBarHidden() const override { return true; }
+
+    // Makes the class known to storyboards by its name, with its outlets and actions; once, before
+    // the storyboard "CaptureCam" is instantiated.
+    static void registerClass();
+
+    // The screen's one-time set-up, on the main thread once the view has loaded: setupView, then
+    // setupCamera.
+    void setupView();
+    // Main thread, after every change of the PiP window: its place in unit coordinates of the
+    // full-screen preview, zero while hidden, for the mixer.
+    void updateNormalizedPipFrame();
+
+    // PiP controls, on the main thread.
+    void pipShapeTapped(kit::Button& sender);
+    void hidePipTapped(kit::Button& sender);
+    void draggedView(kit::PanGestureRecognizer& sender);
+    void swapTapped(kit::Button& sender);
+    void togglePiP();
+    PipShape pipShape() const { return m_pipShape; }
+    bool isPipEnabled() const { return m_isPipEnabled; }
+
+    // Camera controls, on the main thread.
+    void pinch(kit::PinchGestureRecognizer& sender);
+    void zoomTapped(kit::Button& sender);
+    void torchTapped(kit::Button& sender);
+    void lightTapped(kit::Button& sender);
+    void adjustMenuTapped(kit::Button& sender);
+    void applyZoom(kit::CaptureDevice& device, double factor);
+    void setZoom(double factor);
+    void setTorch(bool on);
+    void setLight(bool on);
+    void showAdjustMenu(bool shown);
+    static constexpr double minimumZoom = 1.0;
+    double lastZoomFactor() const { return m_lastZoomFactor; }
+    bool lightStatus() const { return m_lightStatus; }
+    bool isMenuShown() const { return m_isMenuShown; }
+    double brightness() const { return m_brightness; }
+
+    // Still photos, on the main thread.
+    void photoTapped(kit::Button& sender);
+    void lastPhotoTapped(kit::TapGestureRecognizer& sender);
+    // The recorder of a photo taken while no recording runs: it records for a moment only so that
+    // a composed frame reaches a recorder, and its movie is always deleted.
+    std::shared_ptr<MovieRecorder> photoRecorder() const { return m_photoRecorder.load(); }
+
+    // Orientation, on the main thread.
+    void handleOrientationChange();
+    void rotateControls(DeviceOrientation orientation);
+
+    // The settings button; the module sets what it does.
+    void settingsTapped(kit::Button& sender);
+    std::function<void()> onSettings;
 
     // Frame routing, on the data output queue.
     void captureOutputDidOutputSampleBuffer(kit::CaptureOutput& output, const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, kit::CaptureConnection* connection) override;
@@ -160,11 +222,30 @@ public:
     std::shared_ptr<kit::CaptureVideoPreviewLayer> frontCameraVideoPreviewLayer() const { return m_frontCameraVideoPreviewLayer.lock(); }
     const std::shared_ptr<CameraManager>& cameraManager() const { return m_cameraManager; }
 
-    // Outlets.
-    std::weak_ptr<PreviewView> backCameraVideoPreviewView;
-    std::weak_ptr<PreviewView> frontCameraVideoPreviewView;
-    std::weak_ptr<kit::Button> recordButton;
+    // Outlets. The containers and the previews are held strongly: the previews move between the
+    // containers, and are out of every view tree for a moment while they do.
+    std::shared_ptr<kit::View> fullScreenView;
+    std::shared_ptr<kit::View> pipScreenView;
+    std::shared_ptr<PreviewView> backCameraVideoPreviewView;
+    std::shared_ptr<PreviewView> frontCameraVideoPreviewView;
+    std::weak_ptr<kit::View> lightView;
+    std::weak_ptr<kit::View> shutterView;
     std::weak_ptr<kit::ImageView> lastImageView;
+    std::weak_ptr<kit::Button> pipShapeButton;
+    std::weak_ptr<kit::Button> hidePipButton;
+    std::weak_ptr<kit::Button> swapButton;
+    std::weak_ptr<kit::Button> recordButton;
+    std::weak_ptr<kit::Button> photoButton;
+    std::weak_ptr<kit::Button> zoomButton;
+    std::weak_ptr<kit::Button> adjustMenuButton;
+    std::weak_ptr<kit::View> adjustView;
+    std::weak_ptr<kit::Button> torchButton;
+    std::weak_ptr<kit::Button> lightButton;
+    std::weak_ptr<kit::Button> settingsButton;
+    std::weak_ptr<kit::LayoutConstraint> topConstraint;
+    std::weak_ptr<kit::LayoutConstraint> rightConstraint;
+    std::weak_ptr<kit::LayoutConstraint> leftConstraint;
+    std::weak_ptr<kit::LayoutConstraint> bottomConstraint;
     std::weak_ptr<kit::Label> timeBottomLabel;
     std::weak_ptr<kit::Label> timeLeftLabel;
     std::weak_ptr<kit::Label> timeRightLabel;
@@ -181,6 +262,13 @@ private:
     void finishAndSave(const std::shared_ptr<MovieRecorder>& recorder, bool holdController);
     void updateRecordButton();
     void observeBackCameraPressure();
+    void startPhotoRecording();
+    // Ends that photo recording, if it is still the current one, and deletes its movie; any thread.
+    void discardPhotoRecording(const std::shared_ptr<MovieRecorder>& recorder);
+    void showPhoto(const std::shared_ptr<const kit::Image>& image);
+    void setTorchButton(bool on);
+    // Pins a preview to all four edges of its container, as the only thing in it.
+    static void pinPreview(const std::shared_ptr<kit::View>& preview, const std::shared_ptr<kit::View>& container);
 
     struct CameraAttachment;
 
@@ -203,6 +291,9 @@ private:
     // read on the data output queue: a shared pointer handed over under a lock, so the reader
     // holds its own reference and the recorder cannot go away while a buffer uses it.
     SharedValue<std::shared_ptr<MovieRecorder>> m_movieRecorder;
+    // Same hand-over as the user's recorder: set on the main thread by a photo taken while nothing
+    // records, read for each frame on the data output queue, taken back by whichever thread ends it.
+    SharedValue<std::shared_ptr<MovieRecorder>> m_photoRecorder;
     // One-shot requests raised on the main thread (photo) or the data output queue (recording
     // start) and taken on the data output queue: exchange(false) takes each request exactly once.
     std::atomic<bool> m_wantPhotoFrame { false };
@@ -219,6 +310,13 @@ private:
     std::vector<std::shared_ptr<void>> m_keyValueObservations;
 
     // Main thread only.
+    PipShape m_pipShape { PipShape::rectangle };
+    bool m_isPipEnabled { true };
+    double m_lastZoomFactor { 1.0 };
+    bool m_isMenuShown { false };
+    bool m_lightStatus { false };
+    double m_brightness;
+    std::shared_ptr<kit::NotificationObserver> m_orientationObserver;
     int m_timeMin { 0 };
     int m_timeSec { 0 };
     std::weak_ptr<kit::Timer> m_timer;

@@ -7,3 +7,13 @@ enum class DeviceOrientation {
     right,
     portrait,
 };
+
+constexpr const char* rawValue(DeviceOrientation orientation)
+{
+    switch (orientation) {
+    case DeviceOrientation::left: return "left";
+    case DeviceOrientation::right: return "right";
+    case DeviceOrientation::portrait: return "portrait";
+    }
+    return "portrait";
+}

@@ -1,0 +1,71 @@
+#include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
+
+#include "Kit/Foundation/Console.hpp"
+#include "Kit/UI/Button.hpp"
+#include "Kit/UI/Device.hpp"
+#include "Kit/UI/ImageView.hpp"
+
+#include <numbers>
+
+namespace {
+
+double controlAngle(DeviceOrientation orientation)
+{
+    switch (orientation) {
+    case DeviceOrientation::left:
+        return std::numbers::pi / 2;
+    case DeviceOrientation::right:
+        return 3 * std::numbers::pi / 2;
+    case DeviceOrientation::portrait:
+        return 0;
+    }
+    return 0;
+}
+
+}
+
+// The screen stays in portrait; its controls turn so that their icons read upright. Face up, face
+// down and upside down keep the last accepted orientation.
+void CaptureCamViewController::handleOrientationChange()
+{
+    switch (kit::Device::current().orientation()) {
+    case kit::Device::Orientation::portrait:
+        setDeviceOrientation(DeviceOrientation::portrait);
+        break;
+    case kit::Device::Orientation::landscapeLeft:
+        setDeviceOrientation(DeviceOrientation::left);
+        break;
+    case kit::Device::Orientation::landscapeRight:
+        setDeviceOrientation(DeviceOrientation::right);
+        break;
+    default:
+        kit::Console::print("other (such as face up & down)");
+        break;
+    }
+    rotateControls(deviceOrientation());
+}
+
+// The record and adjust-menu buttons, the PiP window and the previews do not turn.
+void CaptureCamViewController::rotateControls(DeviceOrientation orientation)
+{
+    auto transform = kit::AffineTransform::rotation(controlAngle(orientation));
+    kit::View::animate(0.3, [weak = weakSelf(), transform] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::shared_ptr<kit::View> turned[] = { self->lastImageView.lock(), self->swapButton.lock(), self->photoButton.lock(),
+            self->zoomButton.lock(), self->pipShapeButton.lock(), self->lightButton.lock(), self->torchButton.lock(),
+            self->hidePipButton.lock(), self->settingsButton.lock() };
+        for (auto& control : turned) {
+            if (control)
+                control->setTransform(transform);
+        }
+        self->view()->layoutIfNeeded();
+    });
+}
+
+void CaptureCamViewController::settingsTapped(kit::Button&)
+{
+    if (onSettings)
+        onSettings();
+}
