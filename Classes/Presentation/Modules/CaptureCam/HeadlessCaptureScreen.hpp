@@ -20,7 +20,6 @@ public:
     const std::shared_ptr<CaptureCamViewController>& controller() const { return m_controller; }
 
 private:
-    // The outlets are weak: the views must outlive the controller's use of them.
     std::shared_ptr<PreviewView> m_backView;
     std::shared_ptr<PreviewView> m_frontView;
     std::shared_ptr<CaptureCamViewController> m_controller;
