@@ -10,7 +10,6 @@
 #include "Kit/UI/ImageView.hpp"
 #include "Kit/UI/Label.hpp"
 #include "Kit/UI/Layer.hpp"
-#include "Kit/UI/LayoutConstraint.hpp"
 #include "Kit/UI/PanGestureRecognizer.hpp"
 #include "Kit/UI/PinchGestureRecognizer.hpp"
 
@@ -68,14 +67,7 @@ void CaptureCamViewController::setupView()
 
     if (!fullScreenView || !pipScreenView || !backCameraVideoPreviewView || !frontCameraVideoPreviewView)
         kit::fatalError("An outlet of the capture screen is not connected", "Duvik/CaptureCamViewController");
-    backCameraVideoPreviewView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    fullScreenView->addSubview(backCameraVideoPreviewView);
-    kit::LayoutConstraint::activate({
-        backCameraVideoPreviewView->topAnchor().constraint(fullScreenView->topAnchor()),
-        backCameraVideoPreviewView->trailingAnchor().constraint(fullScreenView->trailingAnchor()),
-        backCameraVideoPreviewView->leadingAnchor().constraint(fullScreenView->leadingAnchor()),
-        backCameraVideoPreviewView->bottomAnchor().constraint(fullScreenView->bottomAnchor()),
-    });
+    pinPreview(backCameraVideoPreviewView, fullScreenView);
     pipScreenView->addSubview(frontCameraVideoPreviewView);
     frontCameraVideoPreviewView->setFrame(pipScreenView->bounds());
     frontCameraVideoPreviewView->layer().setMasksToBounds(true);
