@@ -10,6 +10,7 @@
 #include "Kit/UI/Window.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace kit {
 
@@ -301,6 +302,17 @@ bool ViewController::swipeDownToDismiss()
         return false;
     host->dismiss(true);
     return true;
+}
+
+}
+
+namespace kit {
+
+std::string ViewController::description() const
+{
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+    return "<" + className() + ": " + address + ">";
 }
 
 }

@@ -12,6 +12,7 @@ namespace kit {
 
 class NavigationController;
 class NavigationItem;
+class StoryboardSegue;
 class TabBarController;
 class View;
 class Window;
@@ -105,6 +106,11 @@ public:
     bool swipeDownToDismiss();
 
     virtual InterfaceOrientationMask supportedInterfaceOrientations() const { return InterfaceOrientationMask::portrait; }
+    // Called on the source before a segue performs; `sender` is what started it, if anything.
+    virtual void prepare(StoryboardSegue&, const std::shared_ptr<void>& /*sender*/) { }
+    // "<ClassName: 0x…>", as the platform describes an object.
+    std::string description() const;
+
     // Whether the status bar gives way to this screen; the renderer leaves it out when it does.
     virtual bool prefersStatusBarHidden() const { return false; }
 

@@ -1,0 +1,33 @@
+#include "Classes/Presentation/Modules/Common/Transitions/EmbedSegue.hpp"
+
+#include "Classes/Presentation/Modules/Common/Transitions/EmbeddingViewController.hpp"
+#include "Kit/Foundation/FatalError.hpp"
+#include "Kit/UI/LayoutConstraint.hpp"
+#include "Kit/UI/View.hpp"
+#include "Kit/UI/ViewController.hpp"
+
+void EmbedSegue::perform()
+{
+    auto& from = source();
+    auto& to = destination();
+    auto* embedding = dynamic_cast<EmbeddingViewController*>(from.get());
+    if (!embedding)
+        kit::fatalError("EmbedSegue: Destination " + (to ? to->description() : std::string("nil")) + " does not conform EmbedableViewController", "Duvik/EmbedSegue");
+    auto host = embedding->containerView();
+    if (!host)
+        host = from->view();
+
+    to->willMove(from);
+    auto embedded = to->view();
+    embedded->setTranslatesAutoresizingMaskIntoConstraints(false);
+    host->addSubview(embedded);
+    // The child's view takes the host's edges.
+    kit::LayoutConstraint::activate({
+        embedded->topAnchor().constraint(host->topAnchor()),
+        embedded->leadingAnchor().constraint(host->leadingAnchor()),
+        embedded->trailingAnchor().constraint(host->trailingAnchor()),
+        embedded->bottomAnchor().constraint(host->bottomAnchor()),
+    });
+    from->addChild(to);
+    to->didMove(from);
+}

@@ -1,0 +1,12 @@
+#include "Classes/Presentation/Modules/Common/Transitions/ViperPrepareFor.hpp"
+
+#include "Classes/Presentation/Modules/Common/Transitions/AnyModuleTransition.hpp"
+#include "Kit/UI/StoryboardSegue.hpp"
+#include "Kit/UI/ViewController.hpp"
+
+void viperPrepareFor(kit::ViewController& controller, kit::StoryboardSegue& segue, const std::shared_ptr<AnyModuleTransition>& sender)
+{
+    if (sender)
+        sender->configureWithDestination(segue.destination());
+    controller.prepare(segue, sender);
+}
