@@ -17,33 +17,3 @@ BaseCollectionViewController::BaseCollectionViewController(std::optional<std::st
 {
     kit::fatalError("BaseCollectionViewController cannot be made from a nib", "Duvik/BaseCollectionViewController");
 }
-
-void BaseCollectionViewController::viewDidLoad()
-{
-    kit::CollectionViewController::viewDidLoad();
-    run(onViewDidLoad());
-}
-
-void BaseCollectionViewController::viewWillAppear(bool animated)
-{
-    kit::CollectionViewController::viewWillAppear(animated);
-    run(onViewWillAppear());
-}
-
-void BaseCollectionViewController::viewDidAppear(bool animated)
-{
-    kit::CollectionViewController::viewDidAppear(animated);
-    run(onViewDidAppear());
-}
-
-void BaseCollectionViewController::viewWillDisappear(bool animated)
-{
-    kit::CollectionViewController::viewWillDisappear(animated);
-    run(onViewWillDisappear());
-}
-
-void BaseCollectionViewController::viewDidDisappear(bool animated)
-{
-    kit::CollectionViewController::viewDidDisappear(animated);
-    run(onViewDidDisappear());
-}

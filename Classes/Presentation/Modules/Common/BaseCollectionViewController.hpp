@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/ViewLifecycleHooks.hpp"
+#include "Classes/Presentation/Modules/Common/ViewLifecycleForwarding.hpp"
 #include "Kit/UI/CollectionViewController.hpp"
 
 #include <optional>
@@ -15,17 +15,11 @@ class Coder;
 // callbacks and keeps its dispose bag alive as long as itself. It is made without arguments or by a
 // storyboard; creation from a layout or from a nib is not offered and ends the program.
 // Thread-bound to the main thread.
-class BaseCollectionViewController : public kit::CollectionViewController, public ViewLifecycleHooks {
+class BaseCollectionViewController : public ViewLifecycleForwarding<kit::CollectionViewController> {
 public:
     BaseCollectionViewController();
     explicit BaseCollectionViewController(const kit::Coder& coder);
     explicit BaseCollectionViewController(kit::CollectionViewFlowLayout layout);
     BaseCollectionViewController(std::optional<std::string> nibName, const kit::Bundle* bundle);
     std::string className() const override { return "BaseCollectionViewController"; }
-
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
 };

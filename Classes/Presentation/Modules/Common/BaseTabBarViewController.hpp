@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/ViewLifecycleHooks.hpp"
+#include "Classes/Presentation/Modules/Common/ViewLifecycleForwarding.hpp"
 #include "Kit/UI/TabBarController.hpp"
 
 #include <optional>
@@ -14,16 +14,10 @@ class Coder;
 // The base of every tab bar controller: runs the lifecycle closures after the platform's
 // callbacks and keeps its dispose bag (the module's presenter) alive as long as itself.
 // Thread-bound to the main thread.
-class BaseTabBarViewController : public kit::TabBarController, public ViewLifecycleHooks {
+class BaseTabBarViewController : public ViewLifecycleForwarding<kit::TabBarController> {
 public:
     // Kit has no nibs; the name and bundle are accepted as the platform's initialiser takes them.
     explicit BaseTabBarViewController(std::optional<std::string> nibName = std::nullopt, const kit::Bundle* bundle = nullptr);
     explicit BaseTabBarViewController(const kit::Coder& coder);
     std::string className() const override { return "BaseTabBarViewController"; }
-
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
 };

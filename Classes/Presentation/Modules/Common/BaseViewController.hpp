@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/ViewLifecycleHooks.hpp"
+#include "Classes/Presentation/Modules/Common/ViewLifecycleForwarding.hpp"
 #include "Kit/UI/ViewController.hpp"
 
 #include <optional>
@@ -14,16 +14,10 @@ class Coder;
 // The base of every plain screen controller: runs the lifecycle closures after the platform's
 // callbacks and keeps its dispose bag (the module's presenter) alive as long as itself.
 // Thread-bound to the main thread.
-class BaseViewController : public kit::ViewController, public ViewLifecycleHooks {
+class BaseViewController : public ViewLifecycleForwarding<kit::ViewController> {
 public:
     // Kit has no nibs; the name and bundle are accepted as the platform's initialiser takes them.
     explicit BaseViewController(std::optional<std::string> nibName = std::nullopt, const kit::Bundle* bundle = nullptr);
     explicit BaseViewController(const kit::Coder& coder);
     std::string className() const override { return "BaseViewController"; }
-
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
 };

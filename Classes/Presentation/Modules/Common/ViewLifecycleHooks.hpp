@@ -8,8 +8,10 @@
 
 // What every view-controller base carries: the five lifecycle closures and a dispose bag, which it
 // also is (add() forwards to the bag). The bases call run() after each of the platform's callbacks.
+// The closures are inherited virtually, so that a module's view-input protocol, which refines the
+// same observable, meets the base's closures in its controller.
 // Thread-bound to the main thread.
-class ViewLifecycleHooks : public ViewLifecycleObservable, public DisposeBagHolder, public DisposeBag {
+class ViewLifecycleHooks : public virtual ViewLifecycleObservable, public DisposeBagHolder, public DisposeBag {
 public:
     ViewLifecycleHooks();
 
