@@ -1,0 +1,93 @@
+#include "Kit/Render/PicturePainter.hpp"
+
+#include "Kit/Imaging/Bitmap.hpp"
+#include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Render/CairoHandles.hpp"
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+// Holds a read lock on a buffer's base address for one scope.
+class ReadLock {
+public:
+    explicit ReadLock(PixelBuffer& buffer)
+        : m_buffer(buffer)
+    {
+        m_buffer.lockBaseAddress(PixelBuffer::LockFlags::readOnly);
+    }
+    ~ReadLock() { m_buffer.unlockBaseAddress(PixelBuffer::LockFlags::readOnly); }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+private:
+    PixelBuffer& m_buffer;
+};
+
+Rect intersection(const Rect& a, const Rect& b)
+{
+    double minX = std::max(a.minX(), b.minX()), minY = std::max(a.minY(), b.minY());
+    double maxX = std::min(a.maxX(), b.maxX()), maxY = std::min(a.maxY(), b.maxY());
+    return Rect::make(minX, minY, std::max(0.0, maxX - minX), std::max(0.0, maxY - minY));
+}
+
+}
+
+Rect PicturePainter::fittedRect(Size picture, const Rect& bounds, LayerContentsGravity gravity)
+{
+    if (gravity == LayerContentsGravity::resize || picture.width <= 0 || picture.height <= 0)
+        return bounds;
+    double sx = bounds.width() / picture.width, sy = bounds.height() / picture.height;
+    double s = gravity == LayerContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+    double width = picture.width * s, height = picture.height * s;
+    return Rect::make(bounds.midX() - width / 2, bounds.midY() - height / 2, width, height);
+}
+
+void PicturePainter::drawBitmap(cairo_t* context, const Bitmap& bitmap, const Rect& into)
+{
+    // Cairo only reads a source surface; the cast is for its C signature.
+    CairoHandle<cairo_surface_t> surface(cairo_image_surface_create_for_data(const_cast<uint8_t*>(bitmap.data()),
+        CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height(), int(bitmap.bytesPerRow())));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return;
+    drawSurface(context, surface.get(), bitmap.size(), into, into, CAIRO_FILTER_GOOD);
+}
+
+void PicturePainter::drawPixelBuffer(cairo_t* context, PixelBuffer& buffer, const Rect& bounds, LayerContentsGravity gravity)
+{
+    if (!hasBGRA32Layout(buffer.pixelFormatType()) || bounds.isEmpty())
+        return;
+    ReadLock lock(buffer);
+    // RGB24 ignores the alpha byte: camera frames are opaque whatever a source left there.
+    CairoHandle<cairo_surface_t> surface(cairo_image_surface_create_for_data(buffer.baseAddress(), CAIRO_FORMAT_RGB24,
+        buffer.width(), buffer.height(), int(buffer.bytesPerRow())));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return;
+    Size size { double(buffer.width()), double(buffer.height()) };
+    drawSurface(context, surface.get(), size, fittedRect(size, bounds, gravity), bounds, CAIRO_FILTER_GOOD);
+    // Nothing may read the rows once the lock is gone.
+    cairo_surface_finish(surface.get());
+}
+
+void PicturePainter::drawSurface(cairo_t* context, cairo_surface_t* surface, Size pixelSize, const Rect& into, const Rect& visible, cairo_filter_t filter)
+{
+    Rect area = intersection(into, visible);
+    if (into.isEmpty() || area.isEmpty())
+        return;
+    cairo_matrix_t toPicture;
+    cairo_matrix_init_scale(&toPicture, pixelSize.width / into.width(), pixelSize.height / into.height());
+    cairo_matrix_translate(&toPicture, -into.minX(), -into.minY());
+    cairo_save(context);
+    cairo_set_source_surface(context, surface, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(context);
+    cairo_pattern_set_matrix(pattern, &toPicture);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filter);
+    cairo_rectangle(context, area.minX(), area.minY(), area.width(), area.height());
+    cairo_fill(context);
+    cairo_restore(context); // lets go of the pattern, and with it the surface
+}
+
+}

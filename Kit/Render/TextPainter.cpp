@@ -1,0 +1,107 @@
+#include "Kit/Render/TextPainter.hpp"
+
+#include "Kit/UI/Label.hpp"
+
+namespace kit {
+
+namespace {
+
+PangoWeight pangoWeight(Font::Weight weight)
+{
+    switch (weight) {
+    case Font::Weight::ultraLight:
+        return PANGO_WEIGHT_ULTRALIGHT;
+    case Font::Weight::thin:
+        return PANGO_WEIGHT_THIN;
+    case Font::Weight::light:
+        return PANGO_WEIGHT_LIGHT;
+    case Font::Weight::regular:
+        return PANGO_WEIGHT_NORMAL;
+    case Font::Weight::medium:
+        return PANGO_WEIGHT_MEDIUM;
+    case Font::Weight::semibold:
+        return PANGO_WEIGHT_SEMIBOLD;
+    case Font::Weight::bold:
+        return PANGO_WEIGHT_BOLD;
+    case Font::Weight::heavy:
+        return PANGO_WEIGHT_ULTRABOLD;
+    case Font::Weight::black:
+        return PANGO_WEIGHT_HEAVY;
+    }
+    return PANGO_WEIGHT_NORMAL;
+}
+
+PangoAlignment pangoAlignment(TextAlignment alignment)
+{
+    switch (alignment) {
+    case TextAlignment::center:
+        return PANGO_ALIGN_CENTER;
+    case TextAlignment::right:
+        return PANGO_ALIGN_RIGHT;
+    case TextAlignment::natural:
+    case TextAlignment::left:
+    case TextAlignment::justified:
+        return PANGO_ALIGN_LEFT;
+    }
+    return PANGO_ALIGN_LEFT;
+}
+
+int pangoUnits(double points)
+{
+    return int(points * PANGO_SCALE);
+}
+
+}
+
+TextPainter::TextPainter()
+    : m_fontMap(pango_cairo_font_map_new())
+    , m_context(pango_font_map_create_context(m_fontMap.get()))
+{
+    CairoHandle<cairo_font_options_t> options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(m_context.get(), options.get());
+}
+
+CairoHandle<PangoLayout> TextPainter::layout(cairo_t* context, const Label& label)
+{
+    // The context follows the cairo transform, so glyphs are rasterised for the pixels they land on.
+    pango_cairo_update_context(context, m_context.get());
+    CairoHandle<PangoLayout> layout(pango_layout_new(m_context.get()));
+    CairoHandle<PangoFontDescription> font(pango_font_description_new());
+    pango_font_description_set_family(font.get(), "sans-serif");
+    pango_font_description_set_weight(font.get(), pangoWeight(label.font().weight));
+    pango_font_description_set_absolute_size(font.get(), label.font().size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font.get());
+
+    Rect bounds = label.bounds();
+    pango_layout_set_width(layout.get(), pangoUnits(bounds.width()));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    // A negative height is a line count; a positive one keeps the lines that fit the bounds.
+    int lines = label.numberOfLines();
+    pango_layout_set_height(layout.get(), lines > 0 ? -lines : pangoUnits(bounds.height()));
+    pango_layout_set_alignment(layout.get(), pangoAlignment(label.textAlignment()));
+    pango_layout_set_justify(layout.get(), label.textAlignment() == TextAlignment::justified);
+    pango_layout_set_text(layout.get(), label.text().data(), int(label.text().size()));
+    return layout;
+}
+
+void TextPainter::drawLabel(cairo_t* context, const Label& label)
+{
+    Rect bounds = label.bounds();
+    if (label.text().empty() || bounds.isEmpty())
+        return;
+    auto text = layout(context, label);
+    PangoRectangle logical;
+    pango_layout_get_extents(text.get(), nullptr, &logical);
+    double height = double(logical.height) / PANGO_SCALE;
+    const Color& color = label.textColor();
+    cairo_save(context);
+    cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
+    cairo_move_to(context, bounds.minX(), bounds.minY() + (bounds.height() - height) / 2);
+    pango_cairo_show_layout(context, text.get());
+    cairo_restore(context);
+}
+
+}
