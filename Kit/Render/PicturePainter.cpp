@@ -5,6 +5,7 @@
 #include "Kit/Render/CairoHandles.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -66,9 +67,61 @@ void PicturePainter::drawPixelBuffer(cairo_t* context, PixelBuffer& buffer, cons
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return;
     Size size { double(buffer.width()), double(buffer.height()) };
-    drawSurface(context, surface.get(), size, fittedRect(size, bounds, gravity), bounds, CAIRO_FILTER_GOOD);
+    Rect into = fittedRect(size, bounds, gravity);
+    cairo_surface_t* picture = reduced(context, surface.get(), into);
+    Size pictureSize { double(cairo_image_surface_get_width(picture)), double(cairo_image_surface_get_height(picture)) };
+    drawSurface(context, picture, pictureSize, into, bounds, CAIRO_FILTER_BILINEAR);
     // Nothing may read the rows once the lock is gone.
     cairo_surface_finish(surface.get());
+}
+
+cairo_surface_t* PicturePainter::reduced(cairo_t* context, cairo_surface_t* surface, const Rect& into)
+{
+    // Device pixels along the picture's edges, whatever the context's turn.
+    double wx = into.width(), wy = 0, hx = 0, hy = into.height();
+    cairo_user_to_device_distance(context, &wx, &wy);
+    cairo_user_to_device_distance(context, &hx, &hy);
+    double deviceWidth = std::hypot(wx, wy), deviceHeight = std::hypot(hx, hy);
+    cairo_surface_t* current = surface;
+    int width = cairo_image_surface_get_width(current), height = cairo_image_surface_get_height(current);
+    while (width >= 2 && height >= 2 && deviceWidth < width / 2.0 && deviceHeight < height / 2.0) {
+        int halfWidth = (width + 1) / 2, halfHeight = (height + 1) / 2;
+        cairo_surface_t* half = scratch(halfWidth, halfHeight, current);
+        if (!half)
+            break;
+        CairoHandle<cairo_t> halving(cairo_create(half));
+        cairo_set_operator(halving.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_scale(halving.get(), 0.5, 0.5);
+        cairo_set_source_surface(halving.get(), current, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(halving.get()), CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(cairo_get_source(halving.get()), CAIRO_EXTEND_PAD);
+        cairo_paint(halving.get());
+        halving.reset();
+        cairo_surface_flush(half);
+        current = half;
+        width = halfWidth;
+        height = halfHeight;
+    }
+    return current;
+}
+
+cairo_surface_t* PicturePainter::scratch(int width, int height, const cairo_surface_t* avoid)
+{
+    for (auto it = m_scratch.begin(); it != m_scratch.end(); ++it) {
+        if (it->get() != avoid && cairo_image_surface_get_width(it->get()) == width && cairo_image_surface_get_height(it->get()) == height) {
+            auto found = std::move(*it);
+            m_scratch.erase(it);
+            m_scratch.push_back(std::move(found));
+            return m_scratch.back().get();
+        }
+    }
+    CairoHandle<cairo_surface_t> made(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    if (m_scratch.size() >= maximumScratchSurfaces)
+        m_scratch.erase(m_scratch.begin());
+    m_scratch.push_back(std::move(made));
+    return m_scratch.back().get();
 }
 
 void PicturePainter::drawSurface(cairo_t* context, cairo_surface_t* surface, Size pixelSize, const Rect& into, const Rect& visible, cairo_filter_t filter)

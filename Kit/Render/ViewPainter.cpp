@@ -32,9 +32,10 @@ void drawImage(cairo_t* context, const Image& image, const Rect& into)
 
 }
 
-ViewPainter::ViewPainter(cairo_t* context, TextPainter& text)
+ViewPainter::ViewPainter(cairo_t* context, TextPainter& text, PicturePainter& pictures)
     : m_context(context)
     , m_text(text)
+    , m_pictures(pictures)
 {
 }
 
@@ -112,7 +113,7 @@ void ViewPainter::drawBody(const View& view)
 void ViewPainter::drawContents(const View& view, const Layer& layer)
 {
     if (auto buffer = layer.contentsPixelBuffer())
-        PicturePainter::drawPixelBuffer(m_context, *buffer, view.bounds(), layer.contentsGravity());
+        m_pictures.drawPixelBuffer(m_context, *buffer, view.bounds(), layer.contentsGravity());
     if (auto* button = dynamic_cast<const Button*>(&view)) {
         if (auto background = button->currentBackgroundImage())
             drawImage(m_context, *background, view.bounds());

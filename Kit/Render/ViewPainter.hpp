@@ -7,6 +7,7 @@
 namespace kit {
 
 class Layer;
+class PicturePainter;
 class TextPainter;
 class View;
 
@@ -21,7 +22,7 @@ class View;
 // Thread contract: used on the main thread, like the views it reads.
 class ViewPainter {
 public:
-    ViewPainter(cairo_t* context, TextPainter& text);
+    ViewPainter(cairo_t* context, TextPainter& text, PicturePainter& pictures);
 
     // The view where its centre and transform put it in the current user space, which is its
     // superview's bounds (a window: the screen).
@@ -38,6 +39,7 @@ private:
 
     cairo_t* m_context;
     TextPainter& m_text;
+    PicturePainter& m_pictures;
 };
 
 }

@@ -5,6 +5,7 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/PNGCodec.hpp"
 #include "Kit/Render/CairoCanvas.hpp"
+#include "Kit/Render/PicturePainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/Render/ViewPainter.hpp"
 #include "Kit/UI/Screen.hpp"
@@ -17,6 +18,7 @@ namespace kit {
 
 WindowRenderer::WindowRenderer()
     : m_text(std::make_unique<TextPainter>())
+    , m_pictures(std::make_unique<PicturePainter>())
 {
 }
 
@@ -51,7 +53,7 @@ bool WindowRenderer::render(const Window& window, Bitmap& target)
         return false;
     canvas->fill(0, 0, 0, 1);
     cairo_translate(canvas->context(), -screen.bounds().minX(), -screen.bounds().minY());
-    ViewPainter(canvas->context(), *m_text).drawPlaced(window);
+    ViewPainter(canvas->context(), *m_text, *m_pictures).drawPlaced(window);
     return canvas->finish();
 }
 
@@ -67,7 +69,7 @@ std::shared_ptr<Bitmap> WindowRenderer::render(const View& root, double scale)
     if (!canvas)
         return nullptr;
     cairo_translate(canvas->context(), -bounds.minX(), -bounds.minY());
-    ViewPainter(canvas->context(), *m_text).drawUnplaced(root);
+    ViewPainter(canvas->context(), *m_text, *m_pictures).drawUnplaced(root);
     if (!canvas->finish())
         return nullptr;
     return bitmap;

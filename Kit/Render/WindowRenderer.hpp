@@ -6,6 +6,7 @@
 namespace kit {
 
 class Bitmap;
+class PicturePainter;
 class TextPainter;
 class View;
 class Window;
@@ -45,6 +46,7 @@ public:
 
 private:
     std::unique_ptr<TextPainter> m_text;
+    std::unique_ptr<PicturePainter> m_pictures;
 };
 
 }
