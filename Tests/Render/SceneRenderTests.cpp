@@ -183,3 +183,20 @@ TEST_F(SceneRenderTest, PreviewDrawsItsNewestFrameOnly)
 }
 
 }
+
+namespace {
+
+// A frame shrunk four times: each screen pixel is the mean of the four frame columns under it
+// (black, white, white, white: 3/4 grey), not whichever column a single sample falls on.
+TEST_F(SceneRenderTest, ShrunkenFrameShowsTheMeanOfThePixelsUnderEachScreenPixel)
+{
+    auto preview = std::make_shared<PreviewLikeView>(Rect::make(0, 0, 16, 4));
+    preview->previewLayer().setVideoGravity(LayerVideoGravity::resize);
+    preview->previewLayer().enqueueFrame(stripedFrame(64, 16, 1, { black, white, white, white }));
+    auto bitmap = renderer.render(*preview, 1);
+    ASSERT_TRUE(bitmap);
+    for (int x = 1; x < 15; ++x)
+        EXPECT_TRUE(near(pixelAt(*bitmap, { x + 0.5, 2 }, 1), { 191, 191, 191 }, 4)) << "x = " << x;
+}
+
+}
