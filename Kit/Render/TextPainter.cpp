@@ -1,5 +1,6 @@
 #include "Kit/Render/TextPainter.hpp"
 
+#include "Kit/Render/TextStyle.hpp"
 #include "Kit/UI/Label.hpp"
 
 namespace kit {
@@ -63,44 +64,61 @@ TextPainter::TextPainter()
     pango_cairo_context_set_font_options(m_context.get(), options.get());
 }
 
-CairoHandle<PangoLayout> TextPainter::layout(cairo_t* context, const Label& label)
+// height 0 lays out without a height limit.
+CairoHandle<PangoLayout> TextPainter::layout(cairo_t* context, const std::string& text, const TextStyle& style, double width, double height)
 {
     // The context follows the cairo transform, so glyphs are rasterised for the pixels they land on.
     pango_cairo_update_context(context, m_context.get());
     CairoHandle<PangoLayout> layout(pango_layout_new(m_context.get()));
     CairoHandle<PangoFontDescription> font(pango_font_description_new());
     pango_font_description_set_family(font.get(), "sans-serif");
-    pango_font_description_set_weight(font.get(), pangoWeight(label.font().weight));
-    pango_font_description_set_absolute_size(font.get(), label.font().size * PANGO_SCALE);
+    pango_font_description_set_weight(font.get(), pangoWeight(style.font.weight));
+    pango_font_description_set_absolute_size(font.get(), style.font.size * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), font.get());
 
-    Rect bounds = label.bounds();
-    pango_layout_set_width(layout.get(), pangoUnits(bounds.width()));
+    pango_layout_set_width(layout.get(), pangoUnits(width));
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-    // A negative height is a line count; a positive one keeps the lines that fit the bounds.
-    int lines = label.numberOfLines();
-    pango_layout_set_height(layout.get(), lines > 0 ? -lines : pangoUnits(bounds.height()));
-    pango_layout_set_alignment(layout.get(), pangoAlignment(label.textAlignment()));
-    pango_layout_set_justify(layout.get(), label.textAlignment() == TextAlignment::justified);
-    pango_layout_set_text(layout.get(), label.text().data(), int(label.text().size()));
+    // A negative height is a line count; a positive one keeps the lines that fit the box. Either
+    // limit works through the ellipsis; without one every line is kept.
+    int lines = style.numberOfLines;
+    if (lines > 0 || height > 0) {
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        pango_layout_set_height(layout.get(), lines > 0 ? -lines : pangoUnits(height));
+    }
+    pango_layout_set_alignment(layout.get(), pangoAlignment(style.alignment));
+    pango_layout_set_justify(layout.get(), style.alignment == TextAlignment::justified);
+    pango_layout_set_text(layout.get(), text.data(), int(text.size()));
     return layout;
+}
+
+Size TextPainter::measure(cairo_t* context, const std::string& text, const TextStyle& style, double width)
+{
+    if (text.empty() || width <= 0)
+        return {};
+    auto laidOut = layout(context, text, style, width, 0);
+    PangoRectangle logical;
+    pango_layout_get_extents(laidOut.get(), nullptr, &logical);
+    return { double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE };
 }
 
 void TextPainter::drawLabel(cairo_t* context, const Label& label)
 {
-    Rect bounds = label.bounds();
-    if (label.text().empty() || bounds.isEmpty())
+    drawText(context, label.text(), { label.font(), label.textColor(), label.textAlignment(), label.numberOfLines() }, label.bounds());
+}
+
+void TextPainter::drawText(cairo_t* context, const std::string& text, const TextStyle& style, const Rect& box)
+{
+    if (text.empty() || box.isEmpty())
         return;
-    auto text = layout(context, label);
+    auto laidOut = layout(context, text, style, box.width(), box.height());
     PangoRectangle logical;
-    pango_layout_get_extents(text.get(), nullptr, &logical);
+    pango_layout_get_extents(laidOut.get(), nullptr, &logical);
     double height = double(logical.height) / PANGO_SCALE;
-    const Color& color = label.textColor();
+    const Color& color = style.color;
     cairo_save(context);
     cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
-    cairo_move_to(context, bounds.minX(), bounds.minY() + (bounds.height() - height) / 2);
-    pango_cairo_show_layout(context, text.get());
+    cairo_move_to(context, box.minX(), box.minY() + (box.height() - height) / 2);
+    pango_cairo_show_layout(context, laidOut.get());
     cairo_restore(context);
 }
 

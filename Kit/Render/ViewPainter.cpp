@@ -3,12 +3,16 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Render/AlertPainter.hpp"
+#include "Kit/Render/NavigationBarPainter.hpp"
 #include "Kit/Render/PicturePainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
+#include "Kit/UI/AlertView.hpp"
 #include "Kit/UI/Button.hpp"
 #include "Kit/UI/ImageView.hpp"
 #include "Kit/UI/Label.hpp"
 #include "Kit/UI/Layer.hpp"
+#include "Kit/UI/NavigationBar.hpp"
 #include "Kit/UI/View.hpp"
 
 #include <algorithm>
@@ -122,6 +126,10 @@ void ViewPainter::drawContents(const View& view, const Layer& layer)
             drawImage(m_context, *image, imageView->imageRect());
     } else if (auto* label = dynamic_cast<const Label*>(&view)) {
         m_text.drawLabel(m_context, *label);
+    } else if (auto* alert = dynamic_cast<const AlertView*>(&view)) {
+        AlertPainter::draw(m_context, m_text, *alert);
+    } else if (auto* bar = dynamic_cast<const NavigationBar*>(&view)) {
+        NavigationBarPainter::draw(m_context, m_text, *bar);
     }
 }
 

@@ -17,7 +17,8 @@ class View;
 // bounds and above the subviews), its contents and subviews clipped to the rounded bounds when it
 // clips. Hidden and fully transparent views draw nothing, nor does anything under them.
 // Contents: a layer's pixel buffer (a camera preview) with its gravity, a button's background
-// image, an image view's image with its content mode, a label's text.
+// image, an image view's image with its content mode, a label's text, an alert (AlertPainter), a
+// navigation bar's background, title and buttons (NavigationBarPainter).
 //
 // Thread contract: used on the main thread, like the views it reads.
 class ViewPainter {

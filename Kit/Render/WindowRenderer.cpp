@@ -8,6 +8,7 @@
 #include "Kit/Render/PicturePainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/Render/ViewPainter.hpp"
+#include "Kit/UI/AlertView.hpp"
 #include "Kit/UI/Screen.hpp"
 #include "Kit/UI/Window.hpp"
 
@@ -73,6 +74,20 @@ std::shared_ptr<Bitmap> WindowRenderer::render(const View& root, double scale)
     if (!canvas->finish())
         return nullptr;
     return bitmap;
+}
+
+std::optional<AlertLayout> WindowRenderer::alertLayout(const AlertView& view)
+{
+    auto alert = view.controller();
+    if (!alert)
+        return std::nullopt;
+    // Text is measured in points, so any context will do; a one-pixel one costs nothing.
+    auto scratch = Bitmap::create(1, 1);
+    auto canvas = scratch ? CairoCanvas::create(*scratch, 1) : nullptr;
+    if (!canvas)
+        return std::nullopt;
+    return AlertLayout::make(*alert, view.bounds(), view.safeAreaInsets().bottom,
+        [&](const std::string& text, const TextStyle& style, double width) { return m_text->measure(canvas->context(), text, style, width); });
 }
 
 bool WindowRenderer::writeScreenshot(const Window& window, const std::filesystem::path& path)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Kit/Render/AlertLayout.hpp"
+
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace kit {
 
+class AlertView;
 class Bitmap;
 class PicturePainter;
 class TextPainter;
@@ -40,6 +44,10 @@ public:
     // render(window) written as a PNG file (replaced atomically). False, with one console line
     // naming the file, when drawing, encoding or writing fails.
     bool writeScreenshot(const Window& window, const std::filesystem::path& path);
+
+    // Where an alert view's boxes and buttons are drawn, in its own coordinates, so that a host can
+    // tell which button a click lands on. Nothing once the alert's controller is gone.
+    std::optional<AlertLayout> alertLayout(const AlertView& view);
 
     // The pixel size of `points` at `scale`: whole pixels, rounded up.
     static int pixels(double points, double scale);
