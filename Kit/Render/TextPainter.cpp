@@ -87,7 +87,14 @@ CairoHandle<PangoLayout> TextPainter::layout(cairo_t* context, const std::string
     }
     pango_layout_set_alignment(layout.get(), pangoAlignment(style.alignment));
     pango_layout_set_justify(layout.get(), style.alignment == TextAlignment::justified);
-    pango_layout_set_text(layout.get(), text.data(), int(text.size()));
+    // Pango wants UTF-8; a broken sequence shows as a replacement character rather than a warning.
+    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
+        pango_layout_set_text(layout.get(), text.data(), int(text.size()));
+    } else {
+        gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+        pango_layout_set_text(layout.get(), valid, -1);
+        g_free(valid);
+    }
     return layout;
 }
 

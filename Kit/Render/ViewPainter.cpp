@@ -49,15 +49,19 @@ void ViewPainter::drawPlaced(const View& view)
     if (view.isHidden() || view.alpha() <= 0)
         return;
     AffineTransform t = view.transform();
-    // A flattened view covers no area; Cairo would also refuse the matrix for good.
-    if (t.a * t.d - t.b * t.c == 0 || !std::isfinite(t.a * t.d - t.b * t.c))
+    Point centre = view.center();
+    Rect bounds = view.bounds();
+    // A flattened view covers no area, and a view placed at infinity or NaN is nowhere; Cairo
+    // would also refuse such a matrix for the rest of the drawing.
+    double determinant = t.a * t.d - t.b * t.c;
+    if (determinant == 0 || !std::isfinite(determinant) || !std::isfinite(t.tx + t.ty + centre.x + centre.y + bounds.midX() + bounds.midY()))
         return;
     cairo_save(m_context);
-    cairo_translate(m_context, view.center().x, view.center().y);
+    cairo_translate(m_context, centre.x, centre.y);
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_transform(m_context, &matrix);
-    cairo_translate(m_context, -view.bounds().midX(), -view.bounds().midY());
+    cairo_translate(m_context, -bounds.midX(), -bounds.midY());
     drawFaded(view);
     cairo_restore(m_context);
 }

@@ -71,6 +71,16 @@ TEST_F(LabelRenderTest, AlignmentPlacesTheLineInTheLabelsWidth)
     EXPECT_EQ(inkOf(frame, "ab", 1, TextAlignment::natural).minX, left.minX);
 }
 
+// Text that is not valid UTF-8 is still drawn, the broken byte as a replacement mark.
+TEST_F(LabelRenderTest, BrokenUTF8IsDrawnWithAReplacementMark)
+{
+    Ink ink = inkOf(Rect::make(10, 10, 180, 20), "ab\xff", 1);
+    Ink clean = inkOf(Rect::make(10, 10, 180, 20), "ab", 1);
+    EXPECT_EQ(ink.lines, 1);
+    EXPECT_GT(ink.maxX, clean.maxX + 4);
+    EXPECT_TRUE(consoleLines().empty());
+}
+
 // Larger type takes more rows of pixels; the label's colour is the ink's.
 TEST_F(LabelRenderTest, FontSizeAndColourComeFromTheLabel)
 {

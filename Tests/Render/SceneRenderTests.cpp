@@ -6,7 +6,9 @@
 #include "Tests/Render/RenderTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
 
+#include <cmath>
 #include <numbers>
+#include <thread>
 
 using namespace kit;
 using namespace kit::testing;
@@ -128,6 +130,19 @@ TEST_F(SceneRenderTest, ScaleMultipliesThePixelSizeAndKeepsThePicture)
     EXPECT_FALSE(renderer.render(*scene.root, -1));
 }
 
+// A view flattened by its transform or placed nowhere is left out; the rest is drawn.
+TEST_F(SceneRenderTest, DegenerateGeometryLeavesOnlyThatViewOut)
+{
+    Scene scene;
+    scene.card->setTransform(AffineTransform::scale(0, 1));
+    auto nowhere = addView(scene.root, Rect::make(0, 0, 10, 10), black);
+    nowhere->setCenter({ std::nan(""), 5 });
+    auto bitmap = renderer.render(*scene.root, sceneScale);
+    ASSERT_TRUE(bitmap);
+    EXPECT_TRUE(near(pixelAt(*bitmap, { 30, 30 }, sceneScale), white));
+    EXPECT_TRUE(near(pixelAt(*bitmap, { 140, 70 }, sceneScale), black)) << "the turned view is still drawn";
+}
+
 // The root's own centre and transform place it in its superview; a render of it alone ignores them.
 TEST_F(SceneRenderTest, RenderingAViewAloneDrawsItInItsOwnBounds)
 {
@@ -197,6 +212,33 @@ TEST_F(SceneRenderTest, ShrunkenFrameShowsTheMeanOfThePixelsUnderEachScreenPixel
     ASSERT_TRUE(bitmap);
     for (int x = 1; x < 15; ++x)
         EXPECT_TRUE(near(pixelAt(*bitmap, { x + 0.5, 2 }, 1), { 191, 191, 191 }, 4)) << "x = " << x;
+}
+
+}
+
+namespace {
+
+// The capture engine hands frames to a preview layer on its own thread while the main thread
+// draws: every drawing shows one whole frame.
+TEST_F(SceneRenderTest, FramesHandedOverOnAnotherThreadWhileDrawing)
+{
+    Scene scene;
+    auto greenFrame = stripedFrame(40, 20, 40, { green });
+    auto blueFrame = stripedFrame(40, 20, 40, { blue });
+    auto& layer = scene.preview->previewLayer();
+    layer.enqueueFrame(blueFrame);
+    std::thread camera([&] {
+        for (int i = 0; i < 500; ++i)
+            layer.enqueueFrame(i % 2 ? greenFrame : blueFrame);
+    });
+    for (int i = 0; i < 50; ++i) {
+        auto bitmap = renderer.render(*scene.preview, 1);
+        ASSERT_TRUE(bitmap);
+        RGB top = pixelAt(*bitmap, { 10, 5 }, 1), bottom = pixelAt(*bitmap, { 10, 35 }, 1);
+        EXPECT_TRUE(near(top, green) || near(top, blue)) << top;
+        EXPECT_TRUE(near(bottom, top, 0)) << "one frame from top to bottom";
+    }
+    camera.join();
 }
 
 }
