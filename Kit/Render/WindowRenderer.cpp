@@ -9,6 +9,7 @@
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/Render/ViewPainter.hpp"
 #include "Kit/UI/AlertView.hpp"
+#include "Kit/UI/Layer.hpp"
 #include "Kit/UI/Screen.hpp"
 #include "Kit/UI/Window.hpp"
 
@@ -35,6 +36,19 @@ int WindowRenderer::pixels(double points, double scale)
     return int(std::min(std::ceil(product - 1e-6), double(Bitmap::maximumDimension + 1)));
 }
 
+namespace {
+
+bool coversOpaquely(const View& view, const Rect& area)
+{
+    auto& background = view.backgroundColor();
+    Rect frame = view.frame();
+    return !view.isHidden() && view.alpha() >= 1 && view.transform().isIdentity() && background && background->alpha >= 1
+        && view.layer().cornerRadius() <= 0 && frame.minX() <= area.minX() && frame.minY() <= area.minY()
+        && frame.maxX() >= area.maxX() && frame.maxY() >= area.maxY();
+}
+
+}
+
 std::shared_ptr<Bitmap> WindowRenderer::render(const Window& window)
 {
     const Screen& screen = Screen::main();
@@ -52,7 +66,10 @@ bool WindowRenderer::render(const Window& window, Bitmap& target)
     auto canvas = CairoCanvas::create(target, screen.scale());
     if (!canvas)
         return false;
-    canvas->fill(0, 0, 0, 1);
+    // The screen's black only shows where the window leaves it; most windows cover it whole with
+    // an opaque background, and one fill of the screen less is a good part of a frame.
+    if (!coversOpaquely(window, screen.bounds()))
+        canvas->fill(0, 0, 0, 1);
     cairo_translate(canvas->context(), -screen.bounds().minX(), -screen.bounds().minY());
     ViewPainter(canvas->context(), *m_text, *m_pictures).drawPlaced(window);
     return canvas->finish();
