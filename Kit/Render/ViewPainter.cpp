@@ -6,6 +6,7 @@
 #include "Kit/Render/AlertPainter.hpp"
 #include "Kit/Render/NavigationBarPainter.hpp"
 #include "Kit/Render/PicturePainter.hpp"
+#include "Kit/Render/TableCellPainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/UI/AlertView.hpp"
 #include "Kit/UI/Button.hpp"
@@ -13,6 +14,7 @@
 #include "Kit/UI/Label.hpp"
 #include "Kit/UI/Layer.hpp"
 #include "Kit/UI/NavigationBar.hpp"
+#include "Kit/UI/TableViewCell.hpp"
 #include "Kit/UI/View.hpp"
 
 #include <algorithm>
@@ -134,6 +136,8 @@ void ViewPainter::drawContents(const View& view, const Layer& layer)
         AlertPainter::draw(m_context, m_text, *alert);
     } else if (auto* bar = dynamic_cast<const NavigationBar*>(&view)) {
         NavigationBarPainter::draw(m_context, m_text, *bar);
+    } else if (auto* cell = dynamic_cast<const TableViewCell*>(&view)) {
+        TableCellPainter::draw(m_context, *cell);
     }
 }
 

@@ -18,7 +18,8 @@ class View;
 // clips. Hidden and fully transparent views draw nothing, nor does anything under them.
 // Contents: a layer's pixel buffer (a camera preview) with its gravity, a button's background
 // image, an image view's image with its content mode, a label's text, an alert (AlertPainter), a
-// navigation bar's background, title and buttons (NavigationBarPainter).
+// navigation bar's background, title and buttons (NavigationBarPainter), a table cell's selection
+// and accessory mark (TableCellPainter).
 //
 // Thread contract: used on the main thread, like the views it reads.
 class ViewPainter {

@@ -4,8 +4,10 @@
 #include "Kit/UI/AlertController.hpp"
 #include "Kit/UI/AlertView.hpp"
 #include "Kit/UI/BarButtonItem.hpp"
+#include "Kit/UI/Label.hpp"
 #include "Kit/UI/NavigationBar.hpp"
 #include "Kit/UI/NavigationItem.hpp"
+#include "Kit/UI/TableViewCell.hpp"
 #include "Tests/Render/RenderTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
 
@@ -120,6 +122,47 @@ TEST_F(ChromeRenderTest, NavigationBarShowsItsColourTitleAndButtons)
     EXPECT_NEAR((title.minX + title.maxX) / 2, 195, 4) << "title centred";
     EXPECT_TRUE(hasInk(*bitmap, Rect::make(290, 0, 100, 44), red)) << "right button in the tint";
     EXPECT_TRUE(hasInk(*bitmap, Rect::make(0, 0, 100, 44), red)) << "back button in the tint";
+}
+
+struct AccessoryCase {
+    const char* name;
+    TableViewCell::AccessoryType type;
+    std::optional<RGB> markInk; // in the trailing strip; nothing: the strip stays white
+};
+
+// A cell's accessory mark sits in the strip it leaves at the trailing edge, in its colour; a
+// selected cell turns grey behind its content.
+TEST_F(ChromeRenderTest, TableCellShowsItsAccessoryMarkAndSelection)
+{
+    const RGB chevronGrey { 196, 196, 199 };
+    const AccessoryCase cases[] = {
+        { "disclosure: a grey chevron", TableViewCell::AccessoryType::disclosureIndicator, chevronGrey },
+        { "checkmark: in the tint", TableViewCell::AccessoryType::checkmark, red },
+        { "detail button: in the tint", TableViewCell::AccessoryType::detailButton, red },
+        { "none", TableViewCell::AccessoryType::none, std::nullopt },
+    };
+    for (auto& c : cases) {
+        auto cell = std::make_shared<TableViewCell>();
+        cell->setFrame(Rect::make(0, 0, 390, 44));
+        cell->setTintColor(color(red));
+        cell->textLabel()->setText("Camera");
+        cell->setAccessoryType(c.type);
+        cell->layoutIfNeeded();
+        auto bitmap = renderOnWhite(cell);
+        Rect strip = Rect::make(390 - 34, 0, 34, 44);
+        if (c.markInk)
+            EXPECT_TRUE(hasInk(*bitmap, strip, *c.markInk)) << c.name;
+        else
+            EXPECT_FALSE(hasInk(*bitmap, strip, black)) << c.name;
+        EXPECT_GT(inkIn(*bitmap, Rect::make(0, 0, 200, 44), 1).maxX, 16) << c.name << ": the text is drawn";
+    }
+
+    auto cell = std::make_shared<TableViewCell>();
+    cell->setFrame(Rect::make(0, 0, 390, 44));
+    cell->setSelected(true);
+    EXPECT_TRUE(near(pixelAt(*renderOnWhite(cell), { 300, 22 }, 1), { 209, 209, 214 })) << "selected";
+    cell->setSelectionStyle(TableViewCell::SelectionStyle::none);
+    EXPECT_TRUE(near(pixelAt(*renderOnWhite(cell), { 300, 22 }, 1), white)) << "selected, without a selection style";
 }
 
 }
