@@ -53,7 +53,9 @@ void PicturePainter::drawBitmap(cairo_t* context, const Bitmap& bitmap, const Re
         CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height(), int(bitmap.bytesPerRow())));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return;
-    drawSurface(context, surface.get(), bitmap.size(), into, into, CAIRO_FILTER_GOOD);
+    cairo_surface_t* picture = reduced(context, surface.get(), into);
+    Size pictureSize { double(cairo_image_surface_get_width(picture)), double(cairo_image_surface_get_height(picture)) };
+    drawSurface(context, picture, pictureSize, into, into, CAIRO_FILTER_BILINEAR);
 }
 
 void PicturePainter::drawPixelBuffer(cairo_t* context, PixelBuffer& buffer, const Rect& bounds, LayerContentsGravity gravity)
@@ -86,7 +88,7 @@ cairo_surface_t* PicturePainter::reduced(cairo_t* context, cairo_surface_t* surf
     int width = cairo_image_surface_get_width(current), height = cairo_image_surface_get_height(current);
     while (width >= 2 && height >= 2 && deviceWidth < width / 2.0 && deviceHeight < height / 2.0) {
         int halfWidth = (width + 1) / 2, halfHeight = (height + 1) / 2;
-        cairo_surface_t* half = scratch(halfWidth, halfHeight, current);
+        cairo_surface_t* half = scratch(halfWidth, halfHeight, cairo_image_surface_get_format(current), current);
         if (!half)
             break;
         CairoHandle<cairo_t> halving(cairo_create(half));
@@ -105,17 +107,21 @@ cairo_surface_t* PicturePainter::reduced(cairo_t* context, cairo_surface_t* surf
     return current;
 }
 
-cairo_surface_t* PicturePainter::scratch(int width, int height, const cairo_surface_t* avoid)
+// The oldest surface goes when the cache is full; it is never the one being halved, which was
+// used last.
+cairo_surface_t* PicturePainter::scratch(int width, int height, cairo_format_t format, const cairo_surface_t* avoid)
 {
     for (auto it = m_scratch.begin(); it != m_scratch.end(); ++it) {
-        if (it->get() != avoid && cairo_image_surface_get_width(it->get()) == width && cairo_image_surface_get_height(it->get()) == height) {
+        cairo_surface_t* surface = it->get();
+        if (surface != avoid && cairo_image_surface_get_width(surface) == width && cairo_image_surface_get_height(surface) == height
+            && cairo_image_surface_get_format(surface) == format) {
             auto found = std::move(*it);
             m_scratch.erase(it);
             m_scratch.push_back(std::move(found));
             return m_scratch.back().get();
         }
     }
-    CairoHandle<cairo_surface_t> made(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    CairoHandle<cairo_surface_t> made(cairo_image_surface_create(format, width, height));
     if (cairo_surface_status(made.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     if (m_scratch.size() >= maximumScratchSurfaces)

@@ -16,9 +16,9 @@ class PixelBuffer;
 // their pixels: Cairo reads a bitmap's or a pixel buffer's rows where they are. Edges are padded
 // rather than faded, so a scaled picture keeps a hard edge.
 //
-// Camera frames are drawn every displayed frame, so their path is kept cheap: bilinear sampling
+// Pictures are drawn every displayed frame, so their path is kept cheap: bilinear sampling
 // (Cairo's good filter turns into a wide convolution when it shrinks, many times slower), after
-// halving the frame as often as it takes to shrink it by less than two. A bilinear halving samples
+// halving the picture as often as it takes to shrink it by less than two. A bilinear halving samples
 // between four pixels, so it is their exact average; the halvings go into scratch surfaces kept
 // from frame to frame.
 //
@@ -31,7 +31,7 @@ public:
     static Rect fittedRect(Size picture, const Rect& bounds, LayerContentsGravity gravity);
 
     // A premultiplied bitmap stretched over `into`.
-    static void drawBitmap(cairo_t* context, const Bitmap& bitmap, const Rect& into);
+    void drawBitmap(cairo_t* context, const Bitmap& bitmap, const Rect& into);
 
     // A camera frame (opaque BGRA) fitted into `bounds` by the gravity and cropped to them. Holds
     // a read lock on the buffer while drawing, which waits for compute work still writing it. A
@@ -39,13 +39,13 @@ public:
     void drawPixelBuffer(cairo_t* context, PixelBuffer& buffer, const Rect& bounds, LayerContentsGravity gravity);
 
 private:
-    // A frame's surface halved until one of its pixels covers at least half a device pixel of
+    // A picture's surface halved until one of its pixels covers at least half a device pixel of
     // `into`; the surface itself when it needs no halving.
     cairo_surface_t* reduced(cairo_t* context, cairo_surface_t* surface, const Rect& into);
-    cairo_surface_t* scratch(int width, int height, const cairo_surface_t* avoid);
+    cairo_surface_t* scratch(int width, int height, cairo_format_t format, const cairo_surface_t* avoid);
     static void drawSurface(cairo_t* context, cairo_surface_t* surface, Size pixelSize, const Rect& into, const Rect& visible, cairo_filter_t filter);
 
-    static constexpr size_t maximumScratchSurfaces = 4;
+    static constexpr size_t maximumScratchSurfaces = 8;
     std::vector<CairoHandle<cairo_surface_t>> m_scratch; // most recently used last
 };
 

@@ -30,10 +30,10 @@ void setSource(cairo_t* context, const Color& color)
     cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
 }
 
-void drawImage(cairo_t* context, const Image& image, const Rect& into)
+void drawImage(cairo_t* context, PicturePainter& pictures, const Image& image, const Rect& into)
 {
     if (auto upright = image.uprightBitmap())
-        PicturePainter::drawBitmap(context, *upright, into);
+        pictures.drawBitmap(context, *upright, into);
 }
 
 }
@@ -126,10 +126,10 @@ void ViewPainter::drawContents(const View& view, const Layer& layer)
         m_pictures.drawPixelBuffer(m_context, *buffer, view.bounds(), layer.contentsGravity());
     if (auto* button = dynamic_cast<const Button*>(&view)) {
         if (auto background = button->currentBackgroundImage())
-            drawImage(m_context, *background, view.bounds());
+            drawImage(m_context, m_pictures, *background, view.bounds());
     } else if (auto* imageView = dynamic_cast<const ImageView*>(&view)) {
         if (auto& image = imageView->currentImage())
-            drawImage(m_context, *image, imageView->imageRect());
+            drawImage(m_context, m_pictures, *image, imageView->imageRect());
     } else if (auto* label = dynamic_cast<const Label*>(&view)) {
         m_text.drawLabel(m_context, *label);
     } else if (auto* alert = dynamic_cast<const AlertView*>(&view)) {

@@ -214,6 +214,23 @@ TEST_F(SceneRenderTest, ShrunkenFrameShowsTheMeanOfThePixelsUnderEachScreenPixel
         EXPECT_TRUE(near(pixelAt(*bitmap, { x + 0.5, 2 }, 1), { 191, 191, 191 }, 4)) << "x = " << x;
 }
 
+// An image shrunk as much keeps its transparency: half-transparent red over white is pink.
+TEST_F(SceneRenderTest, ShrunkenImageKeepsItsTransparency)
+{
+    auto ground = std::make_shared<View>(Rect::make(0, 0, 8, 8));
+    ground->setBackgroundColor(color(white));
+    auto pixels = Bitmap::create(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels->setPixel(x, y, { 0, 0, 128, 128 });
+    auto image = std::make_shared<ImageView>(Image::create(std::move(pixels)));
+    image->setFrame(ground->bounds());
+    ground->addSubview(image);
+    auto bitmap = renderer.render(*ground, 1);
+    ASSERT_TRUE(bitmap);
+    EXPECT_TRUE(near(pixelAt(*bitmap, { 4, 4 }, 1), { 255, 127, 127 }));
+}
+
 }
 
 namespace {
