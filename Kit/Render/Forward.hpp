@@ -4,10 +4,15 @@
 
 namespace kit {
 
+class AlertLayout;
+class AlertPainter;
 class CairoCanvas;
+class NavigationBarPainter;
 class PicturePainter;
+class TableCellPainter;
 class TextPainter;
 class ViewPainter;
 class WindowRenderer;
+struct TextStyle;
 
 }
