@@ -30,6 +30,20 @@ void setSource(cairo_t* context, const Color& color)
     cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
 }
 
+// Hidden, fully transparent (or NaN alpha) and nowhere placed views draw nothing.
+bool isVisible(const View& view)
+{
+    Rect bounds = view.bounds();
+    return !view.isHidden() && view.alpha() > 0 && std::isfinite(bounds.minX() + bounds.minY() + bounds.width() + bounds.height());
+}
+
+// A corner radius or border width that is not a number counts as none: Cairo would refuse the
+// path for the rest of the drawing.
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0;
+}
+
 void drawImage(cairo_t* context, PicturePainter& pictures, const Image& image, const Rect& into)
 {
     if (auto upright = image.uprightBitmap())
@@ -48,7 +62,7 @@ ViewPainter::ViewPainter(cairo_t* context, TextPainter& text, PicturePainter& pi
 // A point of the view's bounds reaches the superview as centre + transform(point - bounds' mid).
 void ViewPainter::drawPlaced(const View& view)
 {
-    if (view.isHidden() || view.alpha() <= 0)
+    if (!isVisible(view))
         return;
     AffineTransform t = view.transform();
     Point centre = view.center();
@@ -56,7 +70,7 @@ void ViewPainter::drawPlaced(const View& view)
     // A flattened view covers no area, and a view placed at infinity or NaN is nowhere; Cairo
     // would also refuse such a matrix for the rest of the drawing.
     double determinant = t.a * t.d - t.b * t.c;
-    if (determinant == 0 || !std::isfinite(determinant) || !std::isfinite(t.tx + t.ty + centre.x + centre.y + bounds.midX() + bounds.midY()))
+    if (determinant == 0 || !std::isfinite(determinant) || !std::isfinite(t.tx + t.ty + centre.x + centre.y))
         return;
     cairo_save(m_context);
     cairo_translate(m_context, centre.x, centre.y);
@@ -70,7 +84,7 @@ void ViewPainter::drawPlaced(const View& view)
 
 void ViewPainter::drawUnplaced(const View& view)
 {
-    if (view.isHidden() || view.alpha() <= 0)
+    if (!isVisible(view))
         return;
     cairo_save(m_context);
     drawFaded(view);
@@ -102,7 +116,7 @@ void ViewPainter::drawBody(const View& view)
 {
     const Layer& layer = view.layer();
     Rect bounds = view.bounds();
-    double radius = std::clamp(layer.cornerRadius(), 0.0, std::min(bounds.width(), bounds.height()) / 2);
+    double radius = std::clamp(finiteOrZero(layer.cornerRadius()), 0.0, std::min(bounds.width(), bounds.height()) / 2);
     if (auto& background = view.backgroundColor(); background && background->alpha > 0) {
         addRoundedRect(bounds, radius);
         setSource(m_context, *background);
@@ -145,7 +159,7 @@ void ViewPainter::drawContents(const View& view, const Layer& layer)
 // inset by the width, filled even-odd, so thick borders keep their inner curve.
 void ViewPainter::drawBorder(const View& view, const Layer& layer, double radius)
 {
-    double width = layer.borderWidth();
+    double width = finiteOrZero(layer.borderWidth());
     Rect bounds = view.bounds();
     if (width <= 0 || bounds.isEmpty())
         return;

@@ -7,6 +7,7 @@
 #include "Tests/Support/KitTest.hpp"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -130,17 +131,25 @@ TEST_F(SceneRenderTest, ScaleMultipliesThePixelSizeAndKeepsThePicture)
     EXPECT_FALSE(renderer.render(*scene.root, -1));
 }
 
-// A view flattened by its transform or placed nowhere is left out; the rest is drawn.
+// A view flattened by its transform, placed nowhere or of unknown alpha is left out; an unknown
+// corner radius or border width counts as none. The rest is drawn.
 TEST_F(SceneRenderTest, DegenerateGeometryLeavesOnlyThatViewOut)
 {
     Scene scene;
     scene.card->setTransform(AffineTransform::scale(0, 1));
     auto nowhere = addView(scene.root, Rect::make(0, 0, 10, 10), black);
     nowhere->setCenter({ std::nan(""), 5 });
+    auto unknownAlpha = addView(scene.root, Rect::make(150, 160, 40, 30), black);
+    unknownAlpha->setAlpha(std::nan(""));
+    auto unknownCorners = addView(scene.root, Rect::make(150, 160, 40, 30), black);
+    unknownCorners->layer().setCornerRadius(std::nan(""));
+    unknownCorners->layer().setBorderWidth(std::numeric_limits<double>::infinity());
+    unknownCorners->setBackgroundColor(color(green));
     auto bitmap = renderer.render(*scene.root, sceneScale);
     ASSERT_TRUE(bitmap);
     EXPECT_TRUE(near(pixelAt(*bitmap, { 30, 30 }, sceneScale), white));
     EXPECT_TRUE(near(pixelAt(*bitmap, { 140, 70 }, sceneScale), black)) << "the turned view is still drawn";
+    EXPECT_TRUE(near(pixelAt(*bitmap, { 170, 175 }, sceneScale), green)) << "square corners, no border";
 }
 
 // The root's own centre and transform place it in its superview; a render of it alone ignores them.
