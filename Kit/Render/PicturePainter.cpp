@@ -46,7 +46,7 @@ Rect PicturePainter::fittedRect(Size picture, const Rect& bounds, LayerContentsG
     return Rect::make(bounds.midX() - width / 2, bounds.midY() - height / 2, width, height);
 }
 
-void PicturePainter::drawBitmap(cairo_t* context, const Bitmap& bitmap, const Rect& into)
+void PicturePainter::drawBitmap(cairo_t* context, const Bitmap& bitmap, const Rect& into, const std::optional<Color>& tint)
 {
     // Cairo only reads a source surface; the cast is for its C signature.
     CairoHandle<cairo_surface_t> surface(cairo_image_surface_create_for_data(const_cast<uint8_t*>(bitmap.data()),
@@ -55,7 +55,7 @@ void PicturePainter::drawBitmap(cairo_t* context, const Bitmap& bitmap, const Re
         return;
     cairo_surface_t* picture = reduced(context, surface.get(), into);
     Size pictureSize { double(cairo_image_surface_get_width(picture)), double(cairo_image_surface_get_height(picture)) };
-    drawSurface(context, picture, pictureSize, into, into, CAIRO_FILTER_BILINEAR);
+    drawSurface(context, picture, pictureSize, into, into, CAIRO_FILTER_BILINEAR, tint);
 }
 
 void PicturePainter::drawPixelBuffer(cairo_t* context, PixelBuffer& buffer, const Rect& bounds, LayerContentsGravity gravity)
@@ -130,7 +130,7 @@ cairo_surface_t* PicturePainter::scratch(int width, int height, cairo_format_t f
     return m_scratch.back().get();
 }
 
-void PicturePainter::drawSurface(cairo_t* context, cairo_surface_t* surface, Size pixelSize, const Rect& into, const Rect& visible, cairo_filter_t filter)
+void PicturePainter::drawSurface(cairo_t* context, cairo_surface_t* surface, Size pixelSize, const Rect& into, const Rect& visible, cairo_filter_t filter, const std::optional<Color>& tint)
 {
     Rect area = intersection(into, visible);
     if (into.isEmpty() || area.isEmpty())
@@ -138,15 +138,22 @@ void PicturePainter::drawSurface(cairo_t* context, cairo_surface_t* surface, Siz
     cairo_matrix_t toPicture;
     cairo_matrix_init_scale(&toPicture, pixelSize.width / into.width(), pixelSize.height / into.height());
     cairo_matrix_translate(&toPicture, -into.minX(), -into.minY());
-    cairo_save(context);
-    cairo_set_source_surface(context, surface, 0, 0);
-    cairo_pattern_t* pattern = cairo_get_source(context);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_pattern_set_matrix(pattern, &toPicture);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, filter);
+    cairo_save(context);
     cairo_rectangle(context, area.minX(), area.minY(), area.width(), area.height());
-    cairo_fill(context);
-    cairo_restore(context); // lets go of the pattern, and with it the surface
+    if (tint) {
+        cairo_clip(context);
+        cairo_set_source_rgba(context, tint->red, tint->green, tint->blue, tint->alpha);
+        cairo_mask(context, pattern);
+    } else {
+        cairo_set_source(context, pattern);
+        cairo_fill(context);
+    }
+    cairo_restore(context);
+    cairo_pattern_destroy(pattern); // with the context's reference gone, this lets go of the surface
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include "Kit/Render/CairoHandles.hpp"
 
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -30,8 +31,9 @@ public:
     // outside is cropped by the caller's clip).
     static Rect fittedRect(Size picture, const Rect& bounds, LayerContentsGravity gravity);
 
-    // A premultiplied bitmap stretched over `into`.
-    void drawBitmap(cairo_t* context, const Bitmap& bitmap, const Rect& into);
+    // A premultiplied bitmap stretched over `into`; with a tint, as a template: the tint colour
+    // wherever the bitmap is opaque, as much as it is.
+    void drawBitmap(cairo_t* context, const Bitmap& bitmap, const Rect& into, const std::optional<Color>& tint = std::nullopt);
 
     // A camera frame (opaque BGRA) fitted into `bounds` by the gravity and cropped to them. Holds
     // a read lock on the buffer while drawing, which waits for compute work still writing it. A
@@ -43,7 +45,7 @@ private:
     // `into`; the surface itself when it needs no halving.
     cairo_surface_t* reduced(cairo_t* context, cairo_surface_t* surface, const Rect& into);
     cairo_surface_t* scratch(int width, int height, cairo_format_t format, const cairo_surface_t* avoid);
-    static void drawSurface(cairo_t* context, cairo_surface_t* surface, Size pixelSize, const Rect& into, const Rect& visible, cairo_filter_t filter);
+    static void drawSurface(cairo_t* context, cairo_surface_t* surface, Size pixelSize, const Rect& into, const Rect& visible, cairo_filter_t filter, const std::optional<Color>& tint = std::nullopt);
 
     static constexpr size_t maximumScratchSurfaces = 8;
     std::vector<CairoHandle<cairo_surface_t>> m_scratch; // most recently used last

@@ -25,6 +25,8 @@ namespace kit {
 
 namespace {
 
+const Color systemBlue = Color::rgb(0, 122 / 255.0, 1);
+
 void setSource(cairo_t* context, const Color& color)
 {
     cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
@@ -44,10 +46,22 @@ double finiteOrZero(double value)
     return std::isfinite(value) ? value : 0;
 }
 
-void drawImage(cairo_t* context, PicturePainter& pictures, const Image& image, const Rect& into)
+// A template image takes the view's tint (the platform's blue without one); a system button's
+// image view shows even automatic images as templates.
+void drawImage(cairo_t* context, PicturePainter& pictures, const Image& image, const Rect& into, const View& view)
 {
-    if (auto upright = image.uprightBitmap())
-        pictures.drawBitmap(context, *upright, into);
+    auto upright = image.uprightBitmap();
+    if (!upright)
+        return;
+    bool asTemplate = image.renderingMode() == ImageRenderingMode::alwaysTemplate;
+    if (image.renderingMode() == ImageRenderingMode::automatic) {
+        auto* button = dynamic_cast<const ImageView*>(&view) ? dynamic_cast<const Button*>(view.superview().get()) : nullptr;
+        asTemplate = button && button->buttonType() == Button::Type::system;
+    }
+    std::optional<Color> tint;
+    if (asTemplate)
+        tint = view.tintColor().value_or(systemBlue);
+    pictures.drawBitmap(context, *upright, into, tint);
 }
 
 }
@@ -140,10 +154,10 @@ void ViewPainter::drawContents(const View& view, const Layer& layer)
         m_pictures.drawPixelBuffer(m_context, *buffer, view.bounds(), layer.contentsGravity());
     if (auto* button = dynamic_cast<const Button*>(&view)) {
         if (auto background = button->currentBackgroundImage())
-            drawImage(m_context, m_pictures, *background, view.bounds());
+            drawImage(m_context, m_pictures, *background, view.bounds(), view);
     } else if (auto* imageView = dynamic_cast<const ImageView*>(&view)) {
         if (auto& image = imageView->currentImage())
-            drawImage(m_context, m_pictures, *image, imageView->imageRect());
+            drawImage(m_context, m_pictures, *image, imageView->imageRect(), view);
     } else if (auto* label = dynamic_cast<const Label*>(&view)) {
         m_text.drawLabel(m_context, *label);
     } else if (auto* alert = dynamic_cast<const AlertView*>(&view)) {

@@ -2,6 +2,7 @@
 
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/UI/Button.hpp"
 #include "Kit/UI/ImageView.hpp"
 #include "Tests/Render/RenderTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
@@ -221,6 +222,49 @@ TEST_F(SceneRenderTest, ShrunkenFrameShowsTheMeanOfThePixelsUnderEachScreenPixel
     ASSERT_TRUE(bitmap);
     for (int x = 1; x < 15; ++x)
         EXPECT_TRUE(near(pixelAt(*bitmap, { x + 0.5, 2 }, 1), { 191, 191, 191 }, 4)) << "x = " << x;
+}
+
+struct TintCase {
+    const char* name;
+    ImageRenderingMode mode;
+    Button::Type inButton; // custom: in a plain image view
+    RGB expected;
+};
+
+// A template image is its tint wherever it is opaque; an original one keeps its colours.
+TEST_F(SceneRenderTest, TemplateImagesTakeTheTintColour)
+{
+    const TintCase cases[] = {
+        { "template in an image view", ImageRenderingMode::alwaysTemplate, Button::Type::custom, red },
+        { "original in an image view", ImageRenderingMode::alwaysOriginal, Button::Type::custom, green },
+        { "automatic in an image view", ImageRenderingMode::automatic, Button::Type::custom, green },
+        { "automatic in a system button", ImageRenderingMode::automatic, Button::Type::system, red },
+        { "original in a system button", ImageRenderingMode::alwaysOriginal, Button::Type::system, green },
+    };
+    for (auto& c : cases) {
+        auto ground = std::make_shared<View>(Rect::make(0, 0, 20, 20));
+        ground->setBackgroundColor(color(white));
+        ground->setTintColor(color(red));
+        auto pixels = Bitmap::create(10, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                pixels->setPixel(x, y, x < 5 ? Bitmap::Pixel { 0, 255, 0, 255 } : Bitmap::Pixel {});
+        auto image = Image::create(std::move(pixels))->withRenderingMode(c.mode);
+        if (c.inButton == Button::Type::system) {
+            auto button = std::make_shared<Button>(Button::Type::system, ground->bounds());
+            button->setImage(image);
+            ground->addSubview(button);
+            button->layoutIfNeeded();
+        } else {
+            auto view = std::make_shared<ImageView>(image);
+            view->setFrame(ground->bounds());
+            ground->addSubview(view);
+        }
+        auto bitmap = renderer.render(*ground, 1);
+        ASSERT_TRUE(bitmap);
+        EXPECT_TRUE(near(pixelAt(*bitmap, { 4, 10 }, 1), c.expected)) << c.name;
+        EXPECT_TRUE(near(pixelAt(*bitmap, { 16, 10 }, 1), white)) << c.name << ": the transparent half";
+    }
 }
 
 // An image shrunk as much keeps its transparency: half-transparent red over white is pink.
