@@ -19,8 +19,8 @@ enum class LayerVideoGravity {
 };
 
 // A layer whose contents are the newest frame of its camera connection: the live preview. The
-// renderer draws currentFrame() with the video gravity
-// (through Layer's contents, so that it needs no Capture).
+// renderer draws currentFrame() with the video gravity, reading them as the layer's contents
+// (Layer::contentsPixelBuffer and contentsGravity), so that it needs no Capture.
 //
 // Thread contract: a Layer (main thread) except for the frame, which the capture engine hands
 // over on its own thread under a lock, and the session and connection, which the session sets
