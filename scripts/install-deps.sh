@@ -10,6 +10,7 @@ packages=(
     libpng-dev libjpeg-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
     libsqlite3-dev
+    libcairo2-dev libpango1.0-dev fonts-dejavu-core
 )
 
 missing=()

@@ -29,6 +29,19 @@ std::shared_ptr<PixelBuffer> CaptureVideoPreviewLayer::currentFrame() const
     return m_currentFrame;
 }
 
+LayerContentsGravity CaptureVideoPreviewLayer::contentsGravity() const
+{
+    switch (m_videoGravity) {
+    case LayerVideoGravity::resize:
+        return LayerContentsGravity::resize;
+    case LayerVideoGravity::resizeAspect:
+        return LayerContentsGravity::resizeAspect;
+    case LayerVideoGravity::resizeAspectFill:
+        return LayerContentsGravity::resizeAspectFill;
+    }
+    return LayerContentsGravity::resizeAspect;
+}
+
 void CaptureVideoPreviewLayer::setConnection(std::shared_ptr<CaptureConnection> connection)
 {
     std::lock_guard lock(m_mutex);

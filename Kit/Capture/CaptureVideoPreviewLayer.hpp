@@ -19,7 +19,8 @@ enum class LayerVideoGravity {
 };
 
 // A layer whose contents are the newest frame of its camera connection: the live preview. The
-// renderer draws currentFrame() with the video gravity.
+// renderer draws currentFrame() with the video gravity, reading them as the layer's contents
+// (Layer::contentsPixelBuffer and contentsGravity), so that it needs no Capture.
 //
 // Thread contract: a Layer (main thread) except for the frame, which the capture engine hands
 // over on its own thread under a lock, and the session and connection, which the session sets
@@ -37,6 +38,10 @@ public:
     void setVideoGravity(LayerVideoGravity gravity) { m_videoGravity = gravity; }
 
     std::shared_ptr<PixelBuffer> currentFrame() const;
+
+    // The renderer's view of the preview: the current frame with the video gravity.
+    std::shared_ptr<PixelBuffer> contentsPixelBuffer() const override { return currentFrame(); }
+    LayerContentsGravity contentsGravity() const override;
 
     // For the session and the capture engine.
     void setConnection(std::shared_ptr<CaptureConnection> connection);

@@ -13,6 +13,7 @@ class ImageContext;
 class JPEGCodec;
 class PNGCodec;
 enum class ImageOrientation;
+enum class ImageRenderingMode;
 struct PixelRect;
 
 }

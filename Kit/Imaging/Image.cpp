@@ -45,7 +45,16 @@ std::shared_ptr<const Bitmap> Image::uprightBitmap() const
 
 std::shared_ptr<const Image> Image::withOrientation(ImageOrientation orientation) const
 {
-    return create(m_bitmap, m_scale, orientation, m_name);
+    auto turned = std::shared_ptr<Image>(new Image(m_bitmap, m_scale, orientation, m_name));
+    turned->m_renderingMode = m_renderingMode;
+    return turned;
+}
+
+std::shared_ptr<const Image> Image::withRenderingMode(ImageRenderingMode mode) const
+{
+    auto shown = std::shared_ptr<Image>(new Image(m_bitmap, m_scale, m_orientation, m_name));
+    shown->m_renderingMode = mode;
+    return shown;
 }
 
 }

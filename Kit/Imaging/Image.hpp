@@ -2,6 +2,7 @@
 
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Imaging/ImageOrientation.hpp"
+#include "Kit/Imaging/ImageRenderingMode.hpp"
 
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ public:
     // The same bitmap, scale and name with another orientation tag.
     std::shared_ptr<const Image> withOrientation(ImageOrientation orientation) const;
 
+    // Automatic unless made otherwise; see ImageRenderingMode.
+    ImageRenderingMode renderingMode() const { return m_renderingMode; }
+    // The same image shown another way, as the platform's withRenderingMode.
+    std::shared_ptr<const Image> withRenderingMode(ImageRenderingMode mode) const;
+
 private:
     Image(std::shared_ptr<const Bitmap> bitmap, double scale, ImageOrientation orientation, std::string name);
 
@@ -47,6 +53,7 @@ private:
     double m_scale;
     ImageOrientation m_orientation;
     std::string m_name;
+    ImageRenderingMode m_renderingMode { ImageRenderingMode::automatic };
 };
 
 }

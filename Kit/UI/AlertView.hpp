@@ -16,6 +16,8 @@ public:
     explicit AlertView(std::weak_ptr<AlertController> controller, Rect frame = {});
     std::string className() const override { return "AlertView"; }
     void dumpProperties(nlohmann::json& properties) const override;
+    // What the view shows, for the renderer; empty once the controller is gone.
+    std::shared_ptr<AlertController> controller() const { return m_controller.lock(); }
 
 private:
     std::weak_ptr<AlertController> m_controller;

@@ -11,7 +11,11 @@
 
 namespace kit {
 
+class PixelBuffer;
 class View;
+
+// How a layer fits a pixel-buffer contents into its bounds, as the platform's contents gravity.
+enum class LayerContentsGravity { resize, resizeAspect, resizeAspectFill };
 
 // An animation as it was added to a layer. Kit does not interpolate: the model value is set at
 // once, and this record is what later code, the renderer and tests read.
@@ -46,6 +50,12 @@ public:
     void removeAllAnimations();
     const LayerAnimation* animation(const std::string& key) const;
     std::vector<std::string> animationKeys() const;
+
+    // Contents the layer shows under its view's drawing: a pixel buffer (a camera preview's newest
+    // frame) fitted by the gravity. A plain layer has none. May be called on the main thread while
+    // another thread hands a layer its next buffer, so an override guards its own state.
+    virtual std::shared_ptr<PixelBuffer> contentsPixelBuffer() const { return nullptr; }
+    virtual LayerContentsGravity contentsGravity() const { return LayerContentsGravity::resize; }
 
     // The view this layer draws; empty for a layer on its own.
     std::shared_ptr<View> delegateView() const { return m_view.lock(); }

@@ -74,7 +74,8 @@ std::shared_ptr<const Image> SystemSymbols::draw(std::string_view name, double s
         return nullptr;
     GlyphPainter painter(*bitmap, scale);
     drawing(painter);
-    return Image::create(std::move(bitmap), scale, ImageOrientation::up, std::string(name));
+    // Symbols are shapes for a view to tint, as the platform's are.
+    return Image::create(std::move(bitmap), scale, ImageOrientation::up, std::string(name))->withRenderingMode(ImageRenderingMode::alwaysTemplate);
 }
 
 }

@@ -9,7 +9,8 @@ namespace kit {
 class Image;
 
 // The platform's symbol images that this system uses, drawn by Kit as white glyphs on a
-// transparent square of symbolSize points: "camera", "mic" and "bell.badge". Views tint them.
+// transparent square of symbolSize points: "camera", "mic" and "bell.badge". They are template
+// images: views tint them.
 // Thread contract: stateless; each call draws a new image.
 class SystemSymbols {
 public:
