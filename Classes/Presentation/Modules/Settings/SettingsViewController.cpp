@@ -47,8 +47,8 @@ SettingsViewController::SettingsViewController(const kit::Coder& coder)
 
 SettingsViewController::~SettingsViewController() = default;
 
-// The configurators hold the strip weakly and nothing of the controller, so the adapter may
-// outlive neither.
+// The configurators hold the strip weakly and nothing of the controller: the adapter keeps no part
+// of the screen alive.
 std::shared_ptr<TableViewDataSource> SettingsViewController::makeDataSource() const
 {
     auto text = std::make_shared<SettingsCellConfigurator>(textRow, cellIdentifier,

@@ -5,6 +5,7 @@
 #include "Kit/UI/TableViewDelegate.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
