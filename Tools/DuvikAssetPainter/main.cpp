@@ -81,6 +81,134 @@ void arrowHead(GlyphPainter& p, Point tip, double direction, double length, doub
     p.line(tip, onCircle(tip, length, direction + pi + pi / 4), width);
 }
 
+// The other applications' icons in the settings strip: a white glyph on a square of the
+// application's colour (the strip's button rounds the corners).
+std::function<void(GlyphPainter&)> appIcon(double red, double green, double blue, std::function<void(GlyphPainter&)> glyph)
+{
+    return [=](GlyphPainter& painter) {
+        painter.setColor(red, green, blue);
+        painter.fillRoundedRect(Rect::make(0, 0, 80, 80), 4);
+        painter.setColor(1, 1, 1);
+        glyph(painter);
+    };
+}
+
+void tideClock(GlyphPainter& p)
+{
+    p.strokeCircle({ 40, 34 }, 18, 3.5);
+    p.line({ 40, 34 }, { 40, 23 }, 3);
+    p.line({ 40, 34 }, { 48, 38 }, 3);
+    for (int wave = 0; wave < 4; ++wave) {
+        double x = 14 + wave * 13;
+        p.line({ x, 64 }, { x + 6.5, 59 }, 3);
+        p.line({ x + 6.5, 59 }, { x + 13, 64 }, 3);
+    }
+}
+
+void pocketLoom(GlyphPainter& p)
+{
+    for (int thread = 0; thread < 4; ++thread) {
+        double at = 22 + thread * 12;
+        p.line({ at, 16 }, { at, 64 }, 3);
+        p.line({ 16, at }, { 64, at }, 3);
+    }
+}
+
+void quietLens(GlyphPainter& p)
+{
+    p.strokeCircle({ 40, 40 }, 24, 3.5);
+    p.strokeCircle({ 40, 40 }, 14, 3);
+    p.fillCircle({ 40, 40 }, 5);
+}
+
+void paperKite(GlyphPainter& p)
+{
+    const Point top { 40, 10 }, right { 58, 30 }, bottom { 40, 54 }, left { 22, 30 };
+    p.line(top, right, 3);
+    p.line(right, bottom, 3);
+    p.line(bottom, left, 3);
+    p.line(left, top, 3);
+    p.line(top, bottom, 2);
+    p.line(left, right, 2);
+    p.line(bottom, { 34, 62 }, 2);
+    p.line({ 34, 62 }, { 44, 68 }, 2);
+    p.line({ 44, 68 }, { 38, 74 }, 2);
+}
+
+void morningScale(GlyphPainter& p)
+{
+    p.fillCircle({ 40, 50 }, 13);
+    for (int ray = 0; ray < 5; ++ray) {
+        double angle = pi + (ray + 0.5) * pi / 5;
+        p.line(onCircle({ 40, 50 }, 18, angle), onCircle({ 40, 50 }, 25, angle), 3);
+    }
+    p.line({ 12, 58 }, { 68, 58 }, 3.5);
+    for (int tick = 0; tick < 5; ++tick)
+        p.line({ 16.0 + tick * 12, 58 }, { 16.0 + tick * 12, 66 }, 2.5);
+}
+
+void nightMetronome(GlyphPainter& p)
+{
+    p.line({ 32, 14 }, { 48, 14 }, 3);
+    p.line({ 32, 14 }, { 22, 66 }, 3);
+    p.line({ 48, 14 }, { 58, 66 }, 3);
+    p.line({ 22, 66 }, { 58, 66 }, 3);
+    p.line({ 40, 58 }, { 52, 22 }, 2.5);
+    p.fillCircle({ 48, 34 }, 4);
+}
+
+void glassRuler(GlyphPainter& p)
+{
+    p.strokeRoundedRect(Rect::make(10, 28, 60, 24), 4, 3);
+    for (int tick = 0; tick < 9; ++tick) {
+        double x = 17 + tick * 5.75;
+        p.line({ x, 30 }, { x, tick % 2 ? 36.0 : 41.0 }, 2);
+    }
+}
+
+void cloudLedger(GlyphPainter& p)
+{
+    p.fillCircle({ 30, 32 }, 10);
+    p.fillCircle({ 44, 27 }, 13);
+    p.fillCircle({ 55, 35 }, 8);
+    p.fillRoundedRect(Rect::make(20, 33, 43, 10), 5);
+    for (int line = 0; line < 3; ++line)
+        p.line({ 22, 54.0 + line * 7 }, { 58, 54.0 + line * 7 }, 2.5);
+}
+
+void fernJournal(GlyphPainter& p)
+{
+    p.line({ 28, 68 }, { 48, 12 }, 3);
+    for (int leaf = 0; leaf < 5; ++leaf) {
+        double t = 0.15 + leaf * 0.16;
+        Point stem { 28 + 20 * t, 68 - 56 * t };
+        double length = 16 - leaf * 2;
+        p.line(stem, { stem.x - length, stem.y - length * 0.5 }, 3);
+        p.line(stem, { stem.x + length, stem.y + length * 0.1 }, 3);
+    }
+}
+
+void pixelLoupe(GlyphPainter& p)
+{
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if ((row + column) % 2 == 0)
+                p.fillRoundedRect(Rect::make(21 + column * 9, 21 + row * 9, 8, 8), 1);
+        }
+    }
+    p.strokeCircle({ 34, 34 }, 20, 3.5);
+    p.line({ 49, 49 }, { 64, 64 }, 6);
+}
+
+void echoTuner(GlyphPainter& p)
+{
+    const double heights[] = { 10, 22, 36, 48, 36, 22, 10 };
+    for (int bar = 0; bar < 7; ++bar) {
+        double x = 16 + bar * 8;
+        p.line({ x, 40 - heights[bar] / 2 }, { x, 40 + heights[bar] / 2 }, 4);
+    }
+}
+
 std::vector<Asset> assets()
 {
     return {
@@ -147,6 +275,17 @@ std::vector<Asset> assets()
                 p.line({ 33, 38 }, { 38, 33 }, 2.5);
                 p.line({ 38, 33 }, { 49, 44 }, 2.5);
             } },
+        { "tideclock", 80, appIcon(0.10, 0.62, 0.62, tideClock) },
+        { "pocketloom", 80, appIcon(0.50, 0.32, 0.78, pocketLoom) },
+        { "quietlens", 80, appIcon(0.33, 0.40, 0.55, quietLens) },
+        { "paperkite", 80, appIcon(0.95, 0.55, 0.20, paperKite) },
+        { "morningscale", 80, appIcon(0.93, 0.70, 0.18, morningScale) },
+        { "nightmetronome", 80, appIcon(0.14, 0.18, 0.40, nightMetronome) },
+        { "glassruler", 80, appIcon(0.18, 0.70, 0.85, glassRuler) },
+        { "cloudledger", 80, appIcon(0.35, 0.60, 0.92, cloudLedger) },
+        { "fernjournal", 80, appIcon(0.25, 0.62, 0.33, fernJournal) },
+        { "pixelloupe", 80, appIcon(0.82, 0.27, 0.62, pixelLoupe) },
+        { "echotuner", 80, appIcon(0.86, 0.26, 0.28, echoTuner) },
     };
 }
 

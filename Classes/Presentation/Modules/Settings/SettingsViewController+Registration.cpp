@@ -1,0 +1,10 @@
+#include "Classes/Presentation/Modules/Settings/SettingsViewController.hpp"
+
+#include "Kit/UI/ClassRegistry.hpp"
+#include "Kit/UI/TableView.hpp"
+
+void SettingsViewController::registerClass()
+{
+    using C = SettingsViewController;
+    kit::ClassRegistry::shared().registerViewController<C>("SettingsViewController", { kit::outlet("tableView", &C::tableView, kit::required) }, {});
+}
