@@ -10,6 +10,7 @@ packages=(
     libpng-dev libjpeg-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
     libsqlite3-dev
+    librlottie-dev
 )
 
 missing=()
