@@ -1,6 +1,9 @@
 #include "Tests/Permissions/PermissionsTest.hpp"
 
 #include "Classes/Animation/AnimationView.hpp"
+#include "Classes/Generated/R.hpp"
+#include "Kit/Foundation/Bundle.hpp"
+#include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/UI/Button.hpp"
@@ -11,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 using namespace kit;
@@ -141,4 +145,24 @@ TEST_F(PermissionsTest, TheAnimationPausesInTheBackgroundAndResumesInTheForegrou
     EXPECT_TRUE(animation->isAnimationPlaying());
     advanceSeconds(0.5);
     EXPECT_EQ(animation->currentFrame(), *paused + 15) << "on from where it stood";
+}
+
+// The screen cannot run without its button or its animation host: a storyboard that does not
+// connect them ends the program as the screen is made.
+TEST_F(PermissionsTest, AScreenWithoutItsButtonOrAnimationHostEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (auto outletName : { "continueButton", "topAnimationView" }) {
+        SCOPED_TRACE(outletName);
+        auto root = sandboxRoot() / "Resources" / outletName;
+        std::filesystem::create_directories(root);
+        std::filesystem::copy(Bundle::main().resourceDirectory(), root, std::filesystem::copy_options::recursive);
+        auto path = root / "Storyboards" / "Permissions.storyboard.json";
+        auto document = nlohmann::json::parse(*FileManager::contentsOfFile(path));
+        document["scenes"][0]["outlets"].erase(outletName);
+        ASSERT_TRUE(FileManager::writeAtomically(path, std::string_view(document.dump())));
+        Bundle bundle(root);
+        EXPECT_DEATH(R::storyboard::Permissions(bundle).permissionsViewController.instantiate(),
+            std::string("The required outlet '") + outletName + "' of 'PermissionsViewController' is not connected");
+    }
 }
