@@ -11,6 +11,7 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
     libsqlite3-dev
     libcairo2-dev libpango1.0-dev fonts-dejavu-core
+    librlottie-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@ class Phone;
 class PhoneControls;
 class PrivacyStore;
 class ScriptedPermissionPrompter;
+class UserNotificationCenter;
 enum class ApplicationState;
 enum class ApplicationTransition;
 enum class AuthorizationStatus : int;

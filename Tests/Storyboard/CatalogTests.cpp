@@ -1,6 +1,7 @@
 #include "Tests/Storyboard/StoryboardTestSupport.hpp"
 
 #include "Classes/Generated/R.hpp"
+#include "Classes/Presentation/Modules/Permissions/PermissionsViewController.hpp"
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/UI/Button.hpp"
@@ -15,16 +16,6 @@ namespace {
 
 const std::filesystem::path appResources = DUVIK_APP_RESOURCES;
 
-// Stands in for the permissions screen's controller until the real one registers itself.
-class PermissionsStandIn : public ViewController {
-public:
-    std::string className() const override { return "PermissionsViewController"; }
-    void continueButtonTapped(Button&) { ++taps; }
-    std::weak_ptr<Button> continueButton;
-    std::weak_ptr<View> topAnimationView;
-    int taps = 0;
-};
-
 // Reaches the shared check with resources of our choosing, for the texts no shipped storyboard
 // can produce (Kit draws every symbol a storyboard of ours uses).
 class CheckProbe : public StoryboardResource {
@@ -35,12 +26,7 @@ public:
 
 class CatalogTest : public StoryboardTest {
 protected:
-    CatalogTest()
-    {
-        ClassRegistry::shared().registerViewController<PermissionsStandIn>("PermissionsViewController",
-            { outlet("continueButton", &PermissionsStandIn::continueButton, required), outlet("topAnimationView", &PermissionsStandIn::topAnimationView, required) },
-            { action("continueButtonTapped", &PermissionsStandIn::continueButtonTapped) });
-    }
+    CatalogTest() { PermissionsViewController::registerClass(); }
 
     void remove(const std::filesystem::path& root, const std::string& imageName)
     {
@@ -98,10 +84,10 @@ TEST_F(CatalogTest, EntriesNameTheDesignsStoryboardsControllersAndImages)
 
 TEST_F(CatalogTest, PermissionsYieldsItsControllerAndPassesItsCheck)
 {
-    auto controller = R::storyboard::permissions().permissionsViewController.instantiate<PermissionsStandIn>();
+    auto controller = R::storyboard::permissions().permissionsViewController.instantiate<PermissionsViewController>();
     ASSERT_TRUE(controller);
     EXPECT_TRUE(controller->continueButton.lock());
-    EXPECT_TRUE(R::storyboard::permissions().instantiateInitialViewController<PermissionsStandIn>());
+    EXPECT_TRUE(R::storyboard::permissions().instantiateInitialViewController<PermissionsViewController>());
     EXPECT_FALSE(R::storyboard::permissions().checkResources());
     EXPECT_TRUE(consoleLines().empty());
 }
