@@ -24,18 +24,6 @@ public:
     // Registers the class, its outlets and its action under its name for the storyboard.
     static void registerClass();
 
-    // The lifecycle closures live in the base; the view input reaches them through these.
-    const Closure& onViewDidLoad() const override { return BaseViewController::onViewDidLoad(); }
-    void setOnViewDidLoad(Closure closure) override { BaseViewController::setOnViewDidLoad(std::move(closure)); }
-    const Closure& onViewWillAppear() const override { return BaseViewController::onViewWillAppear(); }
-    void setOnViewWillAppear(Closure closure) override { BaseViewController::setOnViewWillAppear(std::move(closure)); }
-    const Closure& onViewDidAppear() const override { return BaseViewController::onViewDidAppear(); }
-    void setOnViewDidAppear(Closure closure) override { BaseViewController::setOnViewDidAppear(std::move(closure)); }
-    const Closure& onViewWillDisappear() const override { return BaseViewController::onViewWillDisappear(); }
-    void setOnViewWillDisappear(Closure closure) override { BaseViewController::setOnViewWillDisappear(std::move(closure)); }
-    const Closure& onViewDidDisappear() const override { return BaseViewController::onViewDidDisappear(); }
-    void setOnViewDidDisappear(Closure closure) override { BaseViewController::setOnViewDidDisappear(std::move(closure)); }
-
     std::shared_ptr<kit::Button> connectedContinueButton() const override;
     // Plays "permissionsCamera" over the top animation host, overhanging it by 50 points a side,
     // in an endless loop that picks up again when the application returns to the foreground.

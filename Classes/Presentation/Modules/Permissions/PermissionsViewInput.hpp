@@ -11,7 +11,7 @@ class Button;
 
 // What the permissions presenter reaches of its screen: the lifecycle, the continue button, the
 // top animation and the closure a tap on continue runs. Main thread only.
-class PermissionsViewInput : public ViewLifecycleObservable {
+class PermissionsViewInput : public virtual ViewLifecycleObservable {
 public:
     // The storyboard connects the button; a screen without it ends the program.
     virtual std::shared_ptr<kit::Button> connectedContinueButton() const = 0;
