@@ -66,6 +66,6 @@ void CaptureCamViewController::rotateControls(DeviceOrientation orientation)
 
 void CaptureCamViewController::settingsTapped(kit::Button&)
 {
-    if (onSettings)
-        onSettings();
+    if (auto settings = m_onSettings)
+        settings();
 }

@@ -5,6 +5,7 @@
 #include "Classes/Capture/SessionSetupResult.hpp"
 #include "Classes/Capture/SharedValue.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/DeviceOrientation.hpp"
+#include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewInput.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/PipShape.hpp"
 #include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Kit/Capture/AudioDataOutput.hpp"
@@ -63,7 +64,7 @@ class View;
 // Threads: the view and the controls live on the main thread; every sample buffer, the record
 // toggle and the background reaction run on the serial "data output queue". The fields that cross
 // between the two say at their declaration how they are handed over.
-class CaptureCamViewController : public BaseViewController, public kit::CaptureDataOutputSampleBufferDelegate {
+class CaptureCamViewController : public BaseViewController, public CaptureCamViewInput, public kit::CaptureDataOutputSampleBufferDelegate {
 public:
     CaptureCamViewController();
     ~CaptureCamViewController() override;
@@ -76,7 +77,7 @@ public:
 
     // The screen's one-time set-up, on the main thread once the view has loaded: setupView, then
     // setupCamera.
-    void setupView();
+    void setupView() override;
     // Main thread, after every change of the PiP window: its place in unit coordinates of the
     // full-screen preview, zero while hidden, for the mixer.
     void updateNormalizedPipFrame();
@@ -120,7 +121,8 @@ public:
 
     // The settings button; the module sets what it does.
     void settingsTapped(kit::Button& sender);
-    std::function<void()> onSettings;
+    const std::function<void()>& onSettings() const override { return m_onSettings; }
+    void setOnSettings(std::function<void()> closure) override { m_onSettings = std::move(closure); }
 
     // Frame routing, on the data output queue.
     void captureOutputDidOutputSampleBuffer(kit::CaptureOutput& output, const std::shared_ptr<kit::SampleBuffer>& sampleBuffer, kit::CaptureConnection* connection) override;
@@ -161,7 +163,7 @@ public:
     void showPhotoLibraryDeniedAlert();
 
     // Start-up and the session's faults and lifecycle.
-    void setupCamera();
+    void setupCamera() override;
     void onCameraAccess(bool granted);
     void startSession();
     void registerObservers();
@@ -310,6 +312,7 @@ private:
     std::vector<std::shared_ptr<void>> m_keyValueObservations;
 
     // Main thread only.
+    std::function<void()> m_onSettings;
     PipShape m_pipShape { PipShape::rectangle };
     bool m_isPipEnabled { true };
     double m_lastZoomFactor { 1.0 };

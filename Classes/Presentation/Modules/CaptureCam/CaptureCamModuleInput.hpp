@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Classes/Presentation/Modules/Common/Transitions/ModuleInput.hpp"
+
+// What the capture module offers to whoever builds it: nothing yet.
+class CaptureCamModuleInput : public ModuleInput {
+};
