@@ -5,16 +5,49 @@
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace kit {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+
+namespace {
+
+// Preferences are flat: a key, a value, at most a few lists or dictionaries inside.
+constexpr int maximumNesting = 64;
+
+// The deepest nesting of arrays and objects in JSON text, brackets inside strings not counted.
+int nestingDepth(std::string_view text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}
 
 struct UserDefaults::Store {
     explicit Store(fs::path f)
@@ -33,8 +66,13 @@ struct UserDefaults::Store {
         if (!text) {
             problem = error;
         } else {
-            auto json = Json::parse(*text, nullptr, false);
-            if (json.is_discarded())
+            // Refused before parsing: a small file of brackets would otherwise become a tree of
+            // millions of nodes, and the next save would write it out again.
+            bool tooDeep = nestingDepth(*text) > maximumNesting;
+            auto json = tooDeep ? Json(Json::value_t::discarded) : Json::parse(*text, nullptr, false);
+            if (tooDeep)
+                problem = "nested deeper than " + std::to_string(maximumNesting) + " levels";
+            else if (json.is_discarded())
                 problem = "not valid JSON";
             else if (!json.is_object())
                 problem = "not a JSON object";
@@ -65,7 +103,7 @@ struct UserDefaults::Store {
             return;
         }
         std::string error;
-        if (FileManager::writeAtomically(file, values.dump(4, ' ', false, Json::error_handler_t::replace) + "\n", &error)) {
+        if (FileManager::writeAtomically(file, values.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n", &error)) {
             unsaved = false;
             return;
         }

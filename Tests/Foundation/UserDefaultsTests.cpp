@@ -115,3 +115,30 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing)
 }
 
 }
+
+// A small file of brackets nested thousands deep would become a tree of millions of nodes, and
+// each save would write it out again: it is refused as a corrupt file is, kept aside untouched.
+// What is written is compact, so a file stays about the size of what it holds.
+TEST_F(UserDefaultsTest, DeeplyNestedFilesAreKeptAsideAndSavesAreCompact)
+{
+    auto folder = kit::Sandbox::preferencesDirectory();
+    auto file = folder / "prefs.json";
+    std::string nested = "{\"a\": " + std::string(10000, '[') + std::string(10000, ']') + ", \"b\": \"[[[[\"}";
+    ASSERT_TRUE(kit::FileManager::writeAtomically(file, std::string_view(nested)));
+    kit::UserDefaults deep(file);
+    EXPECT_FALSE(deep.hasKey("a"));
+    ASSERT_EQ(consoleLines().size(), 1u);
+    EXPECT_NE(consoleLines()[0].find("nested deeper than 64 levels"), std::string::npos) << consoleLines()[0];
+    EXPECT_EQ(kit::FileManager::contentsOfFile(folder / "prefs.json.corrupt"), nested);
+
+    // Brackets inside strings are text, and 64 levels (the object and 63 lists) load.
+    std::string sane = "{\"a\": " + std::string(63, '[') + std::string(63, ']') + ", \"b\": \"" + std::string(100, '[') + "\"}";
+    auto saneFile = folder / "sane.json";
+    ASSERT_TRUE(kit::FileManager::writeAtomically(saneFile, std::string_view(sane)));
+    kit::UserDefaults shallow(saneFile);
+    EXPECT_EQ(shallow.stringForKey("b"), std::string(100, '['));
+    shallow.setBool("done", true);
+    auto written = kit::FileManager::contentsOfFile(saneFile).value_or("");
+    EXPECT_EQ(written.find('\n'), written.size() - 1) << "one line, no indentation";
+    EXPECT_LT(written.size(), sane.size() + 20);
+}
