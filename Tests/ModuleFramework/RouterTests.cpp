@@ -4,6 +4,7 @@
 #include "Classes/Presentation/Modules/Common/BaseRouter.hpp"
 #include "Kit/UI/AlertController.hpp"
 #include "Kit/UI/NavigationController.hpp"
+#include "Kit/UI/TabBarController.hpp"
 #include "Kit/UI/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 
@@ -86,6 +87,17 @@ TEST_F(RouterTest, TheTopScreenIsFoundThroughPresentationsAndNavigation)
     EXPECT_EQ(router->topViewController(), children[2]);
     // From inside the navigation stack too.
     EXPECT_EQ(routerFor(children[0])->topViewController(), children[2]);
+
+    // A tab bar controller on top is the top itself; a screen inside one of its tabs' navigation
+    // gives that navigation's last child.
+    auto tabs = std::make_shared<TabBarController>();
+    auto tabNavigation = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    auto pushed = std::make_shared<ViewController>();
+    tabNavigation->pushViewController(pushed, false);
+    tabs->setViewControllers({ tabNavigation, std::make_shared<ViewController>() });
+    children[2]->present(tabs, false);
+    EXPECT_EQ(router->topViewController(), tabs);
+    EXPECT_EQ(routerFor(tabNavigation->viewControllers().front())->topViewController(), pushed);
 
     auto gone = routerFor(std::make_shared<ViewController>());
     EXPECT_EQ(gone->topViewController(), nullptr);
