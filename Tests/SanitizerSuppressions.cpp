@@ -1,4 +1,5 @@
-// What the sanitizers report of the font stack's own doings, excused for this test program only.
+// What the sanitizers report of the font stack's own doings, excused in every test program (any
+// of them may draw text through Kit Render). duvik_test adds this file to each one.
 
 // Fontconfig keeps what it read of its configuration files for the life of the process and never
 // frees it (nor can it be freed safely while Pango may still use it); LeakSanitizer would report
