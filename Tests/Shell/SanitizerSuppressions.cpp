@@ -1,0 +1,20 @@
+// What the sanitizers report of the font stack's own doings, excused for this test program only.
+
+// Fontconfig keeps what it read of its configuration files for the life of the process and never
+// frees it (nor can it be freed safely while Pango may still use it); LeakSanitizer would report
+// that once per test process. Only fontconfig's own allocations are excused.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+// Pango loads and sorts fonts on a thread of its own and hands patterns over through GLib's
+// mutexes and queues, which wait on futexes ThreadSanitizer cannot see; it reports the hand-overs
+// as races inside fontconfig, Pango and Cairo's font code. Only reports with a frame in one of
+// those libraries are excused; a race between frames of ours alone is still reported.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\n"
+           "race:libpangoft2-1.0.so\n"
+           "race:libcairo.so\n";
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Kit/Foundation/Geometry.hpp"
+#include "Kit/UI/ApplicationDelegate.hpp"
+
+#include <memory>
+
+namespace kit {
+class Label;
+class View;
+class ViewController;
+}
+
+namespace kit::testing {
+
+// A small application for the host's tests: a record button that counts its taps in a status
+// label, an "ask" button that requests the camera and shows the answer there, and a PiP view that
+// pans and pinches. Identifiers: recordButton, askButton, statusLabel, pipView.
+class TestApplicationDelegate final : public ApplicationDelegate {
+public:
+    bool didFinishLaunchingWithOptions(Application& application, const LaunchOptions& launchOptions) override;
+    const std::shared_ptr<Window>& window() const override { return m_window; }
+    void setWindow(std::shared_ptr<Window> window) override { m_window = std::move(window); }
+
+    bool launched() const { return m_launched; }
+    static Rect pipFrame() { return Rect::make(200, 100, 120, 160); }
+
+private:
+    std::shared_ptr<Window> m_window;
+    bool m_launched { false };
+};
+
+}
