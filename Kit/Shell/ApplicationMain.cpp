@@ -9,10 +9,12 @@
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/Shell/DesktopWindow.hpp"
 #include "Kit/Shell/HostOptions.hpp"
 #include "Kit/Shell/HostScript.hpp"
 #include "Kit/Shell/ScriptRunner.hpp"
 #include "Kit/Shell/StopSignals.hpp"
+#include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/UI/Application.hpp"
 #include "Kit/UI/ApplicationDelegate.hpp"
 #include "Kit/UI/PhoneConnection.hpp"
@@ -97,6 +99,17 @@ int runUntilStopped()
     return StopSignals::exitStatus(StopSignals::received());
 }
 
+// A display to open the window on: an X or Wayland session, or a video driver SDL was told to use.
+bool hasDisplay()
+{
+    for (auto* name : { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" }) {
+        auto* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
 int runHeadless(const HostOptions& options, const HostScript& script, const std::shared_ptr<Window>& window)
 {
     WindowRenderer renderer;
@@ -139,13 +152,22 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
         state.useMovieAsCamera(*options.camera);
     StopSignals signals;
     auto connection = PhoneConnection::connect();
-    Phone::shared().privacyStore()->setPrompter(std::make_shared<ScriptedPermissionPrompter>(ScriptedPermissionPrompter::Policy::waitForAnswer));
-
     auto window = std::make_shared<Window>();
+    // A script runs headless; otherwise the window opens where there is a display to open it on.
+    std::unique_ptr<DesktopWindow> desktop;
+    if (!options.headless && !options.script && hasDisplay()) {
+        auto prompts = SystemPrompts::create();
+        desktop = DesktopWindow::create(window, prompts);
+        if (desktop)
+            Phone::shared().privacyStore()->setPrompter(prompts);
+    }
+    if (!desktop)
+        Phone::shared().privacyStore()->setPrompter(std::make_shared<ScriptedPermissionPrompter>(ScriptedPermissionPrompter::Policy::waitForAnswer));
+
     auto delegate = makeDelegate();
     delegate->setWindow(window);
     delegate->didFinishLaunchingWithOptions(Application::shared(), std::nullopt);
-    int status = runHeadless(options, *script, window);
+    int status = desktop ? desktop->run() : runHeadless(options, *script, window);
     RunLoop::main().runUntilIdle();
     return status;
 }

@@ -2,10 +2,12 @@
 
 // Fontconfig keeps what it read of its configuration files for the life of the process and never
 // frees it (nor can it be freed safely while Pango may still use it); LeakSanitizer would report
-// that once per test process. Only fontconfig's own allocations are excused.
+// that once per test process. SDL's video drivers keep what they load (and the display's modes)
+// the same way. Only those libraries' own allocations are excused.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libSDL2-2.0.so\n";
 }
 
 // Pango loads and sorts fonts on a thread of its own and hands patterns over through GLib's

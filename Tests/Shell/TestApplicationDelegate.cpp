@@ -83,6 +83,8 @@ bool TestApplicationDelegate::didFinishLaunchingWithOptions(Application&, const 
     m_window->setRootViewController(controller);
     m_window->makeKeyAndVisible();
     m_launched = true;
+    if (afterLaunch)
+        afterLaunch();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/UI/ApplicationDelegate.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace kit {
@@ -23,6 +24,8 @@ public:
     void setWindow(std::shared_ptr<Window> window) override { m_window = std::move(window); }
 
     bool launched() const { return m_launched; }
+    // Runs at the end of launch, for a test to act from inside the host's run.
+    std::function<void()> afterLaunch;
     static Rect pipFrame() { return Rect::make(200, 100, 120, 160); }
 
 private:
