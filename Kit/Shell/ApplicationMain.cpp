@@ -110,6 +110,20 @@ bool hasDisplay()
     return false;
 }
 
+// Without a window the photo library the application opens is its listing on the console.
+void installHeadlessURLHandler()
+{
+    Application::shared().setURLHandler({
+        [](const URL& url) { return url.scheme() == "photos-redirect"; },
+        [](const URL& url, const Application::OpenURLOptions&) {
+            if (url.scheme() != "photos-redirect")
+                return false;
+            ScriptRunner::printLibrary();
+            return true;
+        },
+    });
+}
+
 int runHeadless(const HostOptions& options, const HostScript& script, const std::shared_ptr<Window>& window)
 {
     WindowRenderer renderer;
@@ -158,11 +172,15 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
     if (!options.headless && !options.script && hasDisplay()) {
         auto prompts = SystemPrompts::create();
         desktop = DesktopWindow::create(window, prompts);
-        if (desktop)
+        if (desktop) {
             Phone::shared().privacyStore()->setPrompter(prompts);
+            desktop->installURLHandler();
+        }
     }
-    if (!desktop)
+    if (!desktop) {
         Phone::shared().privacyStore()->setPrompter(std::make_shared<ScriptedPermissionPrompter>(ScriptedPermissionPrompter::Policy::waitForAnswer));
+        installHeadlessURLHandler();
+    }
 
     auto delegate = makeDelegate();
     delegate->setWindow(window);

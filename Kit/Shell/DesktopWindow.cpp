@@ -9,11 +9,13 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/Shell/HostControls.hpp"
+#include "Kit/Shell/PhotoLibraryBrowser.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/AlertController.hpp"
 #include "Kit/UI/AlertView.hpp"
+#include "Kit/UI/Application.hpp"
 #include "Kit/UI/PanGestureRecognizer.hpp"
 #include "Kit/UI/PinchGestureRecognizer.hpp"
 #include "Kit/UI/Screen.hpp"
@@ -83,6 +85,7 @@ DesktopWindow::DesktopWindow(std::shared_ptr<Window> window, std::shared_ptr<Sys
     : m_window(std::move(window))
     , m_prompts(std::move(prompts))
     , m_renderer(std::make_unique<WindowRenderer>())
+    , m_library(std::make_unique<PhotoLibraryBrowser>(*m_renderer))
 {
 }
 
@@ -129,6 +132,8 @@ bool DesktopWindow::open()
 
 DesktopWindow::~DesktopWindow()
 {
+    if (m_urlHandlerInstalled)
+        Application::shared().setURLHandler({});
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     if (m_sdlRenderer)
@@ -178,6 +183,12 @@ void DesktopWindow::draw()
     m_window->layoutIfNeeded();
     if (!m_renderer->render(*m_window, *m_screen))
         return;
+    if (m_library->isOpen()) {
+        m_library->tick();
+        m_library->view()->layoutIfNeeded();
+        if (auto shown = m_renderer->render(*m_library->view(), Screen::main().scale()))
+            composite(*m_screen, *shown);
+    }
     if (auto prompt = m_prompts ? m_prompts->currentPrompt() : nullptr) {
         prompt->layoutIfNeeded();
         if (auto overlay = m_renderer->render(*prompt, Screen::main().scale()))
@@ -258,6 +269,38 @@ void DesktopWindow::handleKey(int key, bool down, bool repeat)
         HostControls::toggleInterruption();
     else if (key == SDLK_s)
         takeScreenshot();
+    else if (key == SDLK_l)
+        m_library->isOpen() ? closeLibrary() : openLibrary();
+}
+
+void DesktopWindow::installURLHandler()
+{
+    m_urlHandlerInstalled = true;
+    Application::shared().setURLHandler({
+        [](const URL& url) { return url.scheme() == "photos-redirect"; },
+        [this](const URL& url, const Application::OpenURLOptions&) {
+            if (url.scheme() != "photos-redirect")
+                return false;
+            openLibrary();
+            return true;
+        },
+    });
+}
+
+void DesktopWindow::openLibrary()
+{
+    if (m_library->isOpen())
+        return;
+    m_library->open();
+    Phone::shared().controls().enterBackground();
+}
+
+void DesktopWindow::closeLibrary()
+{
+    if (!m_library->isOpen())
+        return;
+    m_library->close();
+    Phone::shared().controls().enterForeground();
 }
 
 void DesktopWindow::press(Point point)
@@ -268,6 +311,10 @@ void DesktopWindow::press(Point point)
         return;
     m_window->layoutIfNeeded();
     Press press { point, point, false, m_pinchKeyHeld, nullptr };
+    if (m_library->isOpen()) {
+        m_press = std::move(press);
+        return;
+    }
     if (press.pinching) {
         press.target = recognizerViewAt<PinchGestureRecognizer>(m_window, point);
         if (!press.target)
@@ -303,8 +350,14 @@ void DesktopWindow::release(Point point)
     if (!m_press)
         return;
     move(point);
-    if (!m_press->dragging)
+    if (!m_press->dragging && m_library->isOpen()) {
+        m_library->click(m_press->start);
+        // Its Done closed it: the application comes back.
+        if (!m_library->isOpen())
+            Phone::shared().controls().enterForeground();
+    } else if (!m_press->dragging) {
         tap(m_press->start);
+    }
     m_press.reset();
 }
 
@@ -326,7 +379,7 @@ void DesktopWindow::tap(Point point)
 
 void DesktopWindow::wheel(double steps)
 {
-    if (steps == 0)
+    if (steps == 0 || m_library->isOpen())
         return;
     m_window->layoutIfNeeded();
     auto target = recognizerViewAt<PinchGestureRecognizer>(m_window, m_pointer);

@@ -14,6 +14,7 @@ union SDL_Event;
 namespace kit {
 
 class Bitmap;
+class PhotoLibraryBrowser;
 class SystemPrompts;
 class View;
 class Window;
@@ -26,7 +27,10 @@ class WindowRenderer;
 //   the movement since the last; the wheel, or dragging with Shift held, is a pinch;
 // - keys 1–5 turn the phone (portrait, upside down, landscape left and right, face up); B sends
 //   the application to the background and F brings it back; I interrupts the camera session (and
-//   ends the interruption); S saves a screenshot in the sandbox's Screenshots folder.
+//   ends the interruption); S saves a screenshot in the sandbox's Screenshots folder;
+// - L, or the application opening "photos-redirect://", shows the photo library over the
+//   application (PhotoLibraryBrowser), which goes to the background meanwhile, as it does when the
+//   user switches to another application; the library's Done brings it back.
 // The window shows the screen scaled to fit the desktop; points are the screen's.
 //
 // Thread contract: the main thread, which runs the main run loop between frames.
@@ -51,6 +55,12 @@ public:
     const Bitmap& screen() const { return *m_screen; }
     std::optional<std::filesystem::path> lastScreenshot() const { return m_lastScreenshot; }
 
+    // Installs the application's handler for "photos-redirect://" (removed with the window).
+    void installURLHandler();
+    void openLibrary();
+    void closeLibrary();
+    const PhotoLibraryBrowser& library() const { return *m_library; }
+
 private:
     DesktopWindow(std::shared_ptr<Window> window, std::shared_ptr<SystemPrompts> prompts);
     bool open();
@@ -68,12 +78,14 @@ private:
     std::shared_ptr<Window> m_window;
     std::shared_ptr<SystemPrompts> m_prompts;
     std::unique_ptr<WindowRenderer> m_renderer;
+    std::unique_ptr<PhotoLibraryBrowser> m_library;
     std::shared_ptr<Bitmap> m_screen;
     SDL_Window* m_sdlWindow { nullptr };
     SDL_Renderer* m_sdlRenderer { nullptr };
     SDL_Texture* m_texture { nullptr };
     bool m_closed { false };
     bool m_pinchKeyHeld { false };
+    bool m_urlHandlerInstalled { false };
     Point m_pointer;
     std::optional<std::filesystem::path> m_lastScreenshot;
     int m_screenshotCount { 0 }; // names apart the screenshots of one second

@@ -208,6 +208,12 @@ std::optional<std::string> ScriptRunner::dump(const std::string* file)
 
 std::optional<std::string> ScriptRunner::library()
 {
+    printLibrary();
+    return std::nullopt;
+}
+
+void ScriptRunner::printLibrary()
+{
     auto assets = PhotoLibrary::shared()->fetchAssets();
     Console::print("Library: " + std::to_string(assets.size()) + (assets.size() == 1 ? " asset" : " assets"));
     for (auto& asset : assets) {
@@ -216,7 +222,6 @@ std::optional<std::string> ScriptRunner::library()
             line += " " + format(asset.durationSeconds) + " s";
         Console::print(line + " " + asset.filePath().string());
     }
-    return std::nullopt;
 }
 
 std::optional<std::string> ScriptRunner::expect(const HostScript::Step& step)

@@ -25,6 +25,10 @@ public:
 
     int run(const HostScript& script);
 
+    // The sandbox's photo library, newest first, a line an asset: what `library` prints, and what
+    // the headless host shows for "photos-redirect://".
+    static void printLibrary();
+
 private:
     // Why the step failed, or nothing when it did what it says.
     std::optional<std::string> perform(const HostScript::Step& step);

@@ -3,8 +3,11 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Imaging/ImageCoder.hpp"
+#include "Kit/Photos/AssetCreationRequest.hpp"
+#include "Kit/Photos/PhotoLibrary.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/Shell/DesktopWindow.hpp"
+#include "Kit/Shell/PhotoLibraryBrowser.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/AlertController.hpp"
@@ -13,6 +16,7 @@
 #include "Kit/UI/Label.hpp"
 #include "Kit/UI/ViewController.hpp"
 #include "Kit/UI/Window.hpp"
+#include "Tests/Photos/PhotoTestSupport.hpp"
 #include "Tests/Shell/ShellTestSupport.hpp"
 
 #include <SDL.h>
@@ -253,4 +257,98 @@ TEST_F(ShellTest, ApplicationMainOpensTheWindowAndEndsWhenItCloses)
     unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(launched);
+}
+
+namespace {
+
+// The library browser over the window: a photo and, newer, a movie in the sandbox's library.
+class LibraryBrowserTest : public DesktopWindowTest {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowTest::SetUp();
+        desktop->installURLHandler();
+        Phone::shared().privacyStore()->setAuthorizationStatus(PrivacyService::photoLibrary, AuthorizationStatus::authorized);
+        auto red = Bitmap::create(60, 40);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 60; ++x)
+                red->setPixel(x, y, { 0, 0, 255, 255 });
+        }
+        auto jpeg = ImageCoder::encodeJPEG(*Image::create(std::move(red)), 0.9);
+        ASSERT_TRUE(jpeg);
+        ASSERT_TRUE(PhotoLibrary::shared()->performChangesAndWait([&] {
+            AssetCreationRequest::creationRequestForAsset()->addResource(AssetResourceType::photo, *jpeg);
+        }));
+        advanceSeconds(2); // the movie is newer
+        auto movie = sandboxRoot() / "clip.mov";
+        ASSERT_TRUE(writeSmallMovie(movie, 64, 48, 12));
+        ASSERT_TRUE(PhotoLibrary::shared()->performChangesAndWait([&] {
+            AssetCreationRequest::creationRequestForAsset()->addResource(AssetResourceType::video, URL::fileURL(movie));
+        }));
+    }
+    Point thumbnailCentre(size_t index)
+    {
+        auto frame = desktop->library().thumbnailFrame(index);
+        EXPECT_TRUE(frame);
+        return frame ? Point { frame->midX(), frame->midY() } : Point {};
+    }
+    static Point backButton() { return { 40, 47 + 22 }; }
+    static Point doneButton() { return { 350, 47 + 22 }; }
+};
+
+}
+
+TEST_F(LibraryBrowserTest, PhotosAddressShowsTheLibraryNewestFirstOverTheBackgroundedApplication)
+{
+    Application::shared().openURL(*URL::fromString("photos-redirect://"));
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(desktop->library().isOpen());
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::background);
+    ASSERT_EQ(desktop->library().assets().size(), 2u);
+    EXPECT_EQ(desktop->library().assets()[0].mediaType, AssetMediaType::video);
+
+    // The photo's thumbnail is its red, on the screen where the grid puts it.
+    auto centre = thumbnailCentre(1);
+    auto thumb = desktop->screen().pixel(int(centre.x * 3), int(centre.y * 3));
+    EXPECT_GT(thumb.r, 200);
+    EXPECT_LT(thumb.b, 60);
+
+    click(centre);
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(desktop->library().shownAsset());
+    EXPECT_EQ(desktop->library().shownAsset()->mediaType, AssetMediaType::image);
+    auto whole = desktop->screen().pixel(195 * 3, 470 * 3);
+    EXPECT_GT(whole.r, 200) << "the photo is shown whole in the middle";
+
+    click(backButton());
+    click(thumbnailCentre(0));
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(desktop->library().shownAsset());
+    EXPECT_EQ(desktop->library().shownAsset()->mediaType, AssetMediaType::video);
+    click({ 195, 470 });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_TRUE(desktop->library().isPlaying());
+    advanceSeconds(1);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_FALSE(desktop->library().isPlaying()) << "the 0.4 s movie played to its end";
+
+    click(backButton());
+    click(doneButton());
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_FALSE(desktop->library().isOpen());
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::active);
+}
+
+TEST_F(LibraryBrowserTest, LKeyOpensAndClosesTheLibraryAndClicksDoNotReachTheApplication)
+{
+    key(SDLK_l);
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(desktop->library().isOpen());
+    click(centre(*view("recordButton")));
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "");
+    key(SDLK_l);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_FALSE(desktop->library().isOpen());
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::active);
 }
