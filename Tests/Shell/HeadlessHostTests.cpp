@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <fstream>
 
 using namespace kit;
@@ -174,4 +175,17 @@ TEST_F(HeadlessHostTest, LibraryStepListsTheSandboxLibrary)
 {
     EXPECT_EQ(runScript("library\nexpect library 0\n"), 0);
     EXPECT_TRUE(printed("Library: 0 assets"));
+}
+
+// Headless without a script the application runs until SIGINT or SIGTERM, which end the run with
+// 128 + the signal; the handlers are put back afterwards.
+TEST_F(HeadlessHostTest, SignalStopsTheRunWithItsStatus)
+{
+    for (int signal : { SIGTERM, SIGINT }) {
+        int status = runHostWith({ "--headless", "--home", sandboxRoot().string() }, [signal] { std::raise(signal); });
+        EXPECT_EQ(status, 128 + signal);
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        EXPECT_EQ(current.sa_handler, SIG_DFL);
+    }
 }

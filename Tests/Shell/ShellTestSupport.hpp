@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,19 @@ namespace kit::testing {
 // manual clock (the host's `wait` advances it).
 class ShellTest : public KitTest {
 protected:
-    int runHost(std::vector<std::string> arguments)
+    int runHost(std::vector<std::string> arguments) { return runHostWith(std::move(arguments), {}); }
+
+    // The same, with `afterLaunch` run at the end of the application's launch.
+    int runHostWith(std::vector<std::string> arguments, std::function<void()> afterLaunch)
     {
         arguments.insert(arguments.begin(), "duvik");
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        return applicationMain(int(arguments.size()), argv.data(), [this] {
+        return applicationMain(int(arguments.size()), argv.data(), [this, &afterLaunch] {
             delegate = std::make_shared<TestApplicationDelegate>();
+            delegate->afterLaunch = afterLaunch;
             return delegate;
         });
     }
