@@ -31,13 +31,30 @@ using namespace kit::testing;
 
 namespace {
 
+// SDL's offscreen display, drawn by SDL's software renderer into a plain framebuffer: the GL driver
+// an accelerated renderer (or an accelerated framebuffer) would set up keeps allocations for the
+// process's life and is unloaded at SDL_Quit, so LeakSanitizer can neither name nor excuse them.
+// What the host draws is the same either way.
+void useOffscreenDisplay()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+}
+
+void dropOffscreenDisplay()
+{
+    for (auto* name : { "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION" })
+        unsetenv(name);
+}
+
 // The window path without a screen: SDL's offscreen video driver, synthetic desktop events, and
 // one frame() after them, as the host's loop would run.
 class DesktopWindowTest : public ShellTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        useOffscreenDisplay();
         window = std::make_shared<Window>();
         prompts = SystemPrompts::create();
         Phone::shared().privacyStore()->setPrompter(prompts);
@@ -51,7 +68,7 @@ protected:
     void TearDown() override
     {
         desktop.reset();
-        unsetenv("SDL_VIDEODRIVER");
+        dropOffscreenDisplay();
     }
 
     void mouse(uint32_t type, Point screenPoint)
@@ -242,7 +259,7 @@ TEST_F(DesktopWindowTest, ApplicationAlertIsAnsweredByClickingItsButton)
 // the window ends the run with status 0.
 TEST_F(ShellTest, ApplicationMainOpensTheWindowAndEndsWhenItCloses)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    useOffscreenDisplay();
     bool launched = false;
     int status = applicationMain(3, std::array<char*, 4> { const_cast<char*>("duvik"), const_cast<char*>("--home"), const_cast<char*>(sandboxRoot().c_str()), nullptr }.data(), [&] {
         auto application = std::make_shared<TestApplicationDelegate>();
@@ -254,7 +271,7 @@ TEST_F(ShellTest, ApplicationMainOpensTheWindowAndEndsWhenItCloses)
         };
         return application;
     });
-    unsetenv("SDL_VIDEODRIVER");
+    dropOffscreenDisplay();
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(launched);
 }
