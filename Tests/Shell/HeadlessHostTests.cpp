@@ -1,3 +1,5 @@
+#include "Kit/Capture/CaptureDevice.hpp"
+#include "Kit/Capture/MovieFileVideoSource.hpp"
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
@@ -6,6 +8,7 @@
 #include "Kit/UI/Device.hpp"
 #include "Kit/UI/ViewController.hpp"
 #include "Kit/UI/Window.hpp"
+#include "Tests/Photos/PhotoTestSupport.hpp"
 #include "Tests/Shell/ShellTestSupport.hpp"
 
 #include <nlohmann/json.hpp>
@@ -188,4 +191,24 @@ TEST_F(HeadlessHostTest, SignalStopsTheRunWithItsStatus)
         sigaction(signal, nullptr, &current);
         EXPECT_EQ(current.sa_handler, SIG_DFL);
     }
+}
+
+// --camera plays a movie file as the cameras while the host runs, and only then.
+TEST_F(HeadlessHostTest, CameraOptionPlaysTheMovieAsTheCamerasWhileTheHostRuns)
+{
+    auto movie = sandboxRoot() / "camera.mov";
+    ASSERT_TRUE(writeSmallMovie(movie, 64, 48, 6));
+    auto sourcePath = [] {
+        auto camera = CaptureDevice::defaultDevice(MediaType::video);
+        auto source = camera ? camera->makeVideoSource() : nullptr;
+        auto* played = dynamic_cast<MovieFileVideoSource*>(source.get());
+        return played ? std::optional(played->path()) : std::nullopt;
+    };
+    std::optional<std::filesystem::path> during;
+    EXPECT_EQ(runHostWith({ "--camera=" + movie.string(), "--headless", "--home", sandboxRoot().string() }, [&] {
+        during = sourcePath();
+        std::raise(SIGTERM);
+    }), 128 + SIGTERM);
+    EXPECT_EQ(during, movie);
+    EXPECT_EQ(sourcePath(), std::nullopt) << "the synthetic cameras come back when the host returns";
 }
