@@ -184,6 +184,7 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
 
     auto delegate = makeDelegate();
     delegate->setWindow(window);
+    // As on the platform, a plain launch goes on whatever the delegate answers.
     delegate->didFinishLaunchingWithOptions(Application::shared(), std::nullopt);
     int status = desktop ? desktop->run() : runHeadless(options, *script, window);
     RunLoop::main().runUntilIdle();

@@ -75,10 +75,12 @@ std::string HostOptions::usage(const std::string& program)
            "  --home DIR             the sandbox (else DUVIK_HOME, else $XDG_DATA_HOME/duvik)\n"
            "  --device-profile FILE  the simulated phone's hardware (JSON)\n"
            "  --camera MOVIE         a movie file played as the cameras\n"
-           "  --headless             no window: run the script's steps, then exit\n"
-           "  --script FILE          the steps to run, one a line (tap, drag, pinch, answer, turn,\n"
-           "                         background, foreground, interrupt, resume, wait, screenshot,\n"
-           "                         dump, library, expect)";
+           "  --headless             no window (also without a display): run until SIGINT/SIGTERM\n"
+           "  --script FILE          run headless through these steps, one a line: tap, drag, pinch,\n"
+           "                         answer, turn, background, foreground, interrupt, resume, wait,\n"
+           "                         screenshot, dump, library, expect\n"
+           "In the window: click to tap, drag to pan, wheel or Shift-drag to pinch; keys 1-5 turn the\n"
+           "phone, B/F background and foreground, I interrupts, S screenshot, L photo library.";
 }
 
 }
