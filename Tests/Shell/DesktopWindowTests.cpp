@@ -14,6 +14,7 @@
 #include "Kit/UI/AlertView.hpp"
 #include "Kit/UI/Application.hpp"
 #include "Kit/UI/Label.hpp"
+#include "Kit/UI/PhoneConnection.hpp"
 #include "Kit/UI/ViewController.hpp"
 #include "Kit/UI/Window.hpp"
 #include "Tests/Photos/PhotoTestSupport.hpp"
@@ -55,6 +56,7 @@ protected:
     void SetUp() override
     {
         useOffscreenDisplay();
+        connection = PhoneConnection::connect();
         window = std::make_shared<Window>();
         prompts = SystemPrompts::create();
         Phone::shared().privacyStore()->setPrompter(prompts);
@@ -129,6 +131,7 @@ protected:
     double slack() const { return 390.0 / desktop->windowPoint({ 390, 0 }).x + 0.01; }
     static Point centre(const View& v) { return v.convert(Point { v.bounds().midX(), v.bounds().midY() }, nullptr); }
 
+    std::unique_ptr<PhoneConnection> connection;
     std::shared_ptr<Window> window;
     std::shared_ptr<SystemPrompts> prompts;
     std::unique_ptr<DesktopWindow> desktop;
@@ -180,6 +183,7 @@ TEST_F(DesktopWindowTest, KeysTurnThePhoneSendItAwayAndTakeScreenshots)
     key(SDLK_3);
     ASSERT_TRUE(desktop->frame());
     EXPECT_EQ(Phone::shared().orientation(), DeviceOrientation::landscapeLeft);
+    EXPECT_EQ(status(), "turned 3") << "the application heard the turn";
     key(SDLK_5);
     key(SDLK_b);
     ASSERT_TRUE(desktop->frame());

@@ -3,6 +3,8 @@
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Foundation/NotificationCenter.hpp"
+#include "Kit/UI/Device.hpp"
 #include "Kit/UI/Button.hpp"
 #include "Kit/UI/Label.hpp"
 #include "Kit/UI/PanGestureRecognizer.hpp"
@@ -50,6 +52,12 @@ std::shared_ptr<Button> makeButton(const std::string& identifier, const std::str
 
 }
 
+TestApplicationDelegate::~TestApplicationDelegate()
+{
+    if (m_launched)
+        Device::current().endGeneratingDeviceOrientationNotifications();
+}
+
 bool TestApplicationDelegate::didFinishLaunchingWithOptions(Application&, const LaunchOptions&)
 {
     auto controller = std::make_shared<ViewController>();
@@ -79,6 +87,12 @@ bool TestApplicationDelegate::didFinishLaunchingWithOptions(Application&, const 
         });
     }, ControlEvent::touchUpInside);
     root->addSubview(ask);
+
+    Device::current().beginGeneratingDeviceOrientationNotifications();
+    NotificationCenter::defaultCenter().addObserver(Device::orientationDidChangeNotification, nullptr, [weakStatus](const Notification&) {
+        if (auto label = weakStatus.lock())
+            label->setText("turned " + std::to_string(int(Device::current().orientation())));
+    });
 
     m_window->setRootViewController(controller);
     m_window->makeKeyAndVisible();

@@ -16,9 +16,11 @@ namespace kit::testing {
 
 // A small application for the host's tests: a record button that counts its taps in a status
 // label, an "ask" button that requests the camera and shows the answer there, and a PiP view that
-// pans and pinches. Identifiers: recordButton, askButton, statusLabel, pipView.
+// pans and pinches; a turn of the device shows as "turned <orientation number>" in the label.
+// Identifiers: recordButton, askButton, statusLabel, pipView.
 class TestApplicationDelegate final : public ApplicationDelegate {
 public:
+    ~TestApplicationDelegate() override;
     bool didFinishLaunchingWithOptions(Application& application, const LaunchOptions& launchOptions) override;
     const std::shared_ptr<Window>& window() const override { return m_window; }
     void setWindow(std::shared_ptr<Window> window) override { m_window = std::move(window); }
