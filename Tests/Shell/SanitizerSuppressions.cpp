@@ -12,11 +12,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 // Pango loads and sorts fonts on a thread of its own and hands patterns over through GLib's
 // mutexes and queues, which wait on futexes ThreadSanitizer cannot see; it reports the hand-overs
-// as races inside fontconfig, Pango and Cairo's font code. Only reports with a frame in one of
-// those libraries are excused; a race between frames of ours alone is still reported.
+// as races inside fontconfig, Pango, HarfBuzz (the font thread frees a face the main thread
+// shaped with) and Cairo's font code. Only reports with a frame in one of those libraries are
+// excused; a race between frames of ours alone is still reported.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libfontconfig.so\n"
            "race:libpangoft2-1.0.so\n"
+           "race:libharfbuzz.so\n"
            "race:libcairo.so\n";
 }
