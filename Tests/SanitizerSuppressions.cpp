@@ -6,7 +6,8 @@
 // that once per test process. Only fontconfig's own allocations are excused.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libSDL2-2.0.so\n";
 }
 
 // Pango loads and sorts fonts on a thread of its own and hands patterns over through GLib's
@@ -17,5 +18,6 @@ extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libfontconfig.so\n"
            "race:libpangoft2-1.0.so\n"
+           "race:libharfbuzz.so\n"
            "race:libcairo.so\n";
 }

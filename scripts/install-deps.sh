@@ -12,6 +12,7 @@ packages=(
     libsqlite3-dev
     libcairo2-dev libpango1.0-dev fonts-dejavu-core
     librlottie-dev
+    libsdl2-dev
 )
 
 missing=()

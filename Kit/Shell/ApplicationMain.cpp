@@ -1,0 +1,194 @@
+#include "Kit/Shell/ApplicationMain.hpp"
+
+#include "Kit/Capture/CaptureDevice.hpp"
+#include "Kit/Capture/MovieFileVideoSource.hpp"
+#include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PrivacyStore.hpp"
+#include "Kit/Device/ScriptedPermissionPrompter.hpp"
+#include "Kit/Foundation/Console.hpp"
+#include "Kit/Foundation/RunLoop.hpp"
+#include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/Shell/DesktopWindow.hpp"
+#include "Kit/Shell/HostOptions.hpp"
+#include "Kit/Shell/HostScript.hpp"
+#include "Kit/Shell/ScriptRunner.hpp"
+#include "Kit/Shell/StopSignals.hpp"
+#include "Kit/Shell/SystemPrompts.hpp"
+#include "Kit/UI/Application.hpp"
+#include "Kit/UI/ApplicationDelegate.hpp"
+#include "Kit/UI/PhoneConnection.hpp"
+#include "Kit/UI/Screen.hpp"
+#include "Kit/UI/Window.hpp"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace kit {
+
+namespace {
+
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+std::string programName(int argc, char** argv)
+{
+    return argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : std::string("duvik");
+}
+
+// The sandbox root and the phone, as the device is when it is switched on.
+bool startPhone(const HostOptions& options)
+{
+    Sandbox::setRoot(options.home ? *options.home : Sandbox::rootFromCommandLine(0, nullptr));
+    auto profile = DeviceProfile::defaultProfile();
+    if (options.deviceProfile) {
+        auto loaded = DeviceProfile::load(*options.deviceProfile);
+        if (!loaded)
+            return false;
+        profile = *loaded;
+    }
+    auto& screen = Screen::main();
+    screen.setBounds(Rect::make(0, 0, profile.screen.size.width, profile.screen.size.height));
+    screen.setScale(profile.screen.scale);
+    screen.setSafeAreaInsets(profile.screen.safeAreaInsets);
+    screen.setBrightness(profile.screen.brightness);
+    Phone::shared().reset(profile);
+    return true;
+}
+
+// What the host changed in the process-wide state of Kit, put back when it returns, so that a host
+// run inside a longer process (the tests) leaves nothing behind.
+class HostState {
+public:
+    ~HostState()
+    {
+        if (m_movieCamera)
+            CaptureDevice::setVideoSourceFactory({});
+        Phone::shared().privacyStore()->setPrompter(nullptr);
+        Application::shared().setURLHandler({});
+    }
+    void useMovieAsCamera(std::filesystem::path movie)
+    {
+        m_movieCamera = true;
+        CaptureDevice::setVideoSourceFactory([movie = std::move(movie)](const CaptureDevice& camera) {
+            return std::make_unique<MovieFileVideoSource>(movie, 1 / camera.activeVideoMinFrameDuration().seconds());
+        });
+    }
+
+private:
+    bool m_movieCamera { false };
+};
+
+std::optional<HostScript> loadScript(const HostOptions& options)
+{
+    if (!options.script)
+        return HostScript();
+    auto loaded = HostScript::load(*options.script);
+    if (auto* error = std::get_if<HostScript::Error>(&loaded)) {
+        Console::print(options.script->string() + ": " + error->message);
+        return std::nullopt;
+    }
+    return std::get<HostScript>(std::move(loaded));
+}
+
+// Headless without a script: the application runs until it is told to stop.
+int runUntilStopped()
+{
+    while (!StopSignals::received())
+        RunLoop::main().runFor(Clock::seconds(0.01));
+    return StopSignals::exitStatus(StopSignals::received());
+}
+
+// A display to open the window on: an X or Wayland session, or a video driver SDL was told to use.
+bool hasDisplay()
+{
+    for (auto* name : { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" }) {
+        auto* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+// Without a window the photo library the application opens is its listing on the console.
+void installHeadlessURLHandler()
+{
+    Application::shared().setURLHandler({
+        [](const URL& url) { return url.scheme() == "photos-redirect"; },
+        [](const URL& url, const Application::OpenURLOptions&) {
+            if (url.scheme() != "photos-redirect")
+                return false;
+            ScriptRunner::printLibrary();
+            return true;
+        },
+    });
+}
+
+int runHeadless(const HostOptions& options, const HostScript& script, const std::shared_ptr<Window>& window)
+{
+    WindowRenderer renderer;
+    if (!options.script)
+        return runUntilStopped();
+    return ScriptRunner(window, renderer).run(script);
+}
+
+}
+
+int applicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate)
+{
+    auto parsed = HostOptions::parse(argc, argv);
+    auto program = programName(argc, argv);
+    if (auto* error = std::get_if<HostOptions::Error>(&parsed)) {
+        Console::print(program + ": " + error->message);
+        Console::print(HostOptions::usage(program));
+        return exitUsage;
+    }
+    const auto& options = std::get<HostOptions>(parsed);
+    if (options.help) {
+        Console::print(HostOptions::usage(program));
+        return 0;
+    }
+    std::error_code error;
+    if (options.camera && !std::filesystem::is_regular_file(*options.camera, error)) {
+        Console::print(program + ": --camera: no movie file " + options.camera->string());
+        return exitUsage;
+    }
+    auto script = loadScript(options);
+    if (!script)
+        return exitUsage;
+    if (!startPhone(options))
+        return exitFailure;
+
+    // A launch starts a fresh application, as a process would.
+    Application::shared().reset();
+    HostState state;
+    if (options.camera)
+        state.useMovieAsCamera(*options.camera);
+    StopSignals signals;
+    auto connection = PhoneConnection::connect();
+    auto window = std::make_shared<Window>();
+    // A script runs headless; otherwise the window opens where there is a display to open it on.
+    std::unique_ptr<DesktopWindow> desktop;
+    if (!options.headless && !options.script && hasDisplay()) {
+        auto prompts = SystemPrompts::create();
+        desktop = DesktopWindow::create(window, prompts);
+        if (desktop) {
+            Phone::shared().privacyStore()->setPrompter(prompts);
+            desktop->installURLHandler();
+        }
+    }
+    if (!desktop) {
+        Phone::shared().privacyStore()->setPrompter(std::make_shared<ScriptedPermissionPrompter>(ScriptedPermissionPrompter::Policy::waitForAnswer));
+        installHeadlessURLHandler();
+    }
+
+    auto delegate = makeDelegate();
+    delegate->setWindow(window);
+    // As on the platform, a plain launch goes on whatever the delegate answers.
+    delegate->didFinishLaunchingWithOptions(Application::shared(), std::nullopt);
+    int status = desktop ? desktop->run() : runHeadless(options, *script, window);
+    RunLoop::main().runUntilIdle();
+    return status;
+}
+
+}

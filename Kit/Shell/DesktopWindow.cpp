@@ -1,0 +1,402 @@
+#include "Kit/Shell/DesktopWindow.hpp"
+
+#include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PhoneControls.hpp"
+#include "Kit/Foundation/Bundle.hpp"
+#include "Kit/Foundation/Console.hpp"
+#include "Kit/Foundation/RunLoop.hpp"
+#include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Imaging/Bitmap.hpp"
+#include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/Shell/HostControls.hpp"
+#include "Kit/Shell/PhotoLibraryBrowser.hpp"
+#include "Kit/Shell/StopSignals.hpp"
+#include "Kit/Shell/SystemPrompts.hpp"
+#include "Kit/Shell/ViewLookup.hpp"
+#include "Kit/UI/AlertController.hpp"
+#include "Kit/UI/AlertView.hpp"
+#include "Kit/UI/Application.hpp"
+#include "Kit/UI/PanGestureRecognizer.hpp"
+#include "Kit/UI/PinchGestureRecognizer.hpp"
+#include "Kit/UI/Screen.hpp"
+#include "Kit/UI/UserInput.hpp"
+#include "Kit/UI/Window.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace kit {
+
+namespace {
+
+constexpr double framePeriodSeconds = 1.0 / 60;
+// How far the pointer moves, in points, before a press becomes a drag instead of a tap.
+constexpr double dragThreshold = 4;
+// Points of vertical drag that double (upwards) or halve (downwards) a Shift-drag pinch.
+constexpr double pinchPointsPerDoubling = 150;
+constexpr double wheelStepScale = 1.1;
+
+// The view under the point, or the nearest of its ancestors, that has an enabled recognizer of the kind.
+template<typename Recognizer>
+std::shared_ptr<View> recognizerViewAt(const std::shared_ptr<Window>& window, Point point)
+{
+    for (auto view = window->hitTest(point); view; view = view->superview()) {
+        for (auto& recognizer : view->gestureRecognizers()) {
+            if (std::dynamic_pointer_cast<Recognizer>(recognizer) && recognizer->isEnabled())
+                return view;
+        }
+    }
+    return nullptr;
+}
+
+// Premultiplied "over": the prompt and its dimming laid on the frame.
+void composite(Bitmap& frame, const Bitmap& overlay)
+{
+    int width = std::min(frame.width(), overlay.width());
+    int height = std::min(frame.height(), overlay.height());
+    for (int y = 0; y < height; ++y) {
+        uint8_t* to = frame.row(y);
+        const uint8_t* from = overlay.row(y);
+        for (int i = 0; i < width * 4; i += 4) {
+            int keep = 255 - from[i + 3];
+            for (int c = 0; c < 4; ++c)
+                to[i + c] = uint8_t(from[i + c] + (to[i + c] * keep + 127) / 255);
+        }
+    }
+}
+
+std::string timestamp()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+}
+
+DesktopWindow::DesktopWindow(std::shared_ptr<Window> window, std::shared_ptr<SystemPrompts> prompts)
+    : m_window(std::move(window))
+    , m_prompts(std::move(prompts))
+    , m_renderer(std::make_unique<WindowRenderer>())
+    , m_library(std::make_unique<PhotoLibraryBrowser>(*m_renderer))
+{
+}
+
+std::unique_ptr<DesktopWindow> DesktopWindow::create(std::shared_ptr<Window> window, std::shared_ptr<SystemPrompts> prompts)
+{
+    std::unique_ptr<DesktopWindow> desktop(new DesktopWindow(std::move(window), std::move(prompts)));
+    if (!desktop->open())
+        return nullptr;
+    return desktop;
+}
+
+bool DesktopWindow::open()
+{
+    // The host catches SIGINT and SIGTERM itself (StopSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Console::print(std::string("No desktop window: ") + SDL_GetError());
+        return false;
+    }
+    auto& screen = Screen::main();
+    auto points = screen.bounds().size;
+    // As large as fits nine tenths of the desktop's height, and never more than two pixels a point.
+    double zoom = 1;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0)
+        zoom = std::min(2.0, 0.9 * mode.h / points.height);
+    m_sdlWindow = SDL_CreateWindow(Bundle::main().applicationName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        std::max(1, int(std::lround(points.width * zoom))), std::max(1, int(std::lround(points.height * zoom))), SDL_WINDOW_SHOWN);
+    if (m_sdlWindow) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        m_sdlRenderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
+    }
+    int width = WindowRenderer::pixels(points.width, screen.scale());
+    int height = WindowRenderer::pixels(points.height, screen.scale());
+    if (m_sdlRenderer)
+        m_texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    m_screen = Bitmap::create(width, height);
+    if (!m_texture || !m_screen) {
+        Console::print(std::string("No desktop window: ") + (m_texture ? "no memory for the screen" : SDL_GetError()));
+        return false;
+    }
+    return true;
+}
+
+DesktopWindow::~DesktopWindow()
+{
+    if (m_urlHandlerInstalled)
+        Application::shared().setURLHandler({});
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    if (m_sdlRenderer)
+        SDL_DestroyRenderer(m_sdlRenderer);
+    if (m_sdlWindow)
+        SDL_DestroyWindow(m_sdlWindow);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+uint32_t DesktopWindow::windowID() const
+{
+    return SDL_GetWindowID(m_sdlWindow);
+}
+
+int DesktopWindow::run()
+{
+    using Steady = std::chrono::steady_clock;
+    auto period = std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(framePeriodSeconds));
+    auto next = Steady::now();
+    while (frame()) {
+        if (auto signal = StopSignals::received())
+            return StopSignals::exitStatus(signal);
+        next += period;
+        auto now = Steady::now();
+        // A frame that ran late does not make the next ones hurry to catch up.
+        if (next < now)
+            next = now;
+        RunLoop::main().runFor(std::chrono::duration_cast<Clock::Duration>(next - now));
+    }
+    return 0;
+}
+
+bool DesktopWindow::frame()
+{
+    SDL_Event event;
+    while (!m_closed && SDL_PollEvent(&event))
+        handle(event);
+    RunLoop::main().runUntilIdle();
+    if (!m_closed)
+        draw();
+    return !m_closed;
+}
+
+void DesktopWindow::draw()
+{
+    m_window->layoutIfNeeded();
+    if (!m_renderer->render(*m_window, *m_screen))
+        return;
+    if (m_library->isOpen()) {
+        m_library->tick();
+        m_library->view()->layoutIfNeeded();
+        if (auto shown = m_renderer->render(*m_library->view(), Screen::main().scale()))
+            composite(*m_screen, *shown);
+    }
+    if (auto prompt = m_prompts ? m_prompts->currentPrompt() : nullptr) {
+        prompt->layoutIfNeeded();
+        if (auto overlay = m_renderer->render(*prompt, Screen::main().scale()))
+            composite(*m_screen, *overlay);
+    }
+    SDL_UpdateTexture(m_texture, nullptr, m_screen->data(), int(m_screen->bytesPerRow()));
+    SDL_RenderClear(m_sdlRenderer);
+    SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_sdlRenderer);
+}
+
+Point DesktopWindow::screenPoint(int x, int y) const
+{
+    int width = 1, height = 1;
+    SDL_GetWindowSize(m_sdlWindow, &width, &height);
+    auto points = Screen::main().bounds().size;
+    return { x * points.width / std::max(width, 1), y * points.height / std::max(height, 1) };
+}
+
+Point DesktopWindow::windowPoint(Point screenPoint) const
+{
+    int width = 1, height = 1;
+    SDL_GetWindowSize(m_sdlWindow, &width, &height);
+    auto points = Screen::main().bounds().size;
+    return { screenPoint.x * width / points.width, screenPoint.y * height / points.height };
+}
+
+void DesktopWindow::handle(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        m_closed = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            m_closed = true;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT)
+            press(screenPoint(event.button.x, event.button.y));
+        break;
+    case SDL_MOUSEMOTION:
+        move(screenPoint(event.motion.x, event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT)
+            release(screenPoint(event.button.x, event.button.y));
+        break;
+    case SDL_MOUSEWHEEL:
+        wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopWindow::handleKey(int key, bool down, bool repeat)
+{
+    if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) {
+        m_pinchKeyHeld = down;
+        return;
+    }
+    if (!down || repeat)
+        return;
+    auto& controls = Phone::shared().controls();
+    static const char* const turns[] = { "portrait", "upsidedown", "left", "right", "faceup" };
+    if (key >= SDLK_1 && key <= SDLK_5)
+        controls.rotate(*HostControls::orientationNamed(turns[key - SDLK_1]));
+    else if (key == SDLK_b)
+        controls.enterBackground();
+    else if (key == SDLK_f)
+        controls.enterForeground();
+    else if (key == SDLK_i)
+        HostControls::toggleInterruption();
+    else if (key == SDLK_s)
+        takeScreenshot();
+    else if (key == SDLK_l)
+        m_library->isOpen() ? closeLibrary() : openLibrary();
+}
+
+void DesktopWindow::installURLHandler()
+{
+    m_urlHandlerInstalled = true;
+    Application::shared().setURLHandler({
+        [](const URL& url) { return url.scheme() == "photos-redirect"; },
+        [this](const URL& url, const Application::OpenURLOptions&) {
+            if (url.scheme() != "photos-redirect")
+                return false;
+            openLibrary();
+            return true;
+        },
+    });
+}
+
+void DesktopWindow::openLibrary()
+{
+    if (m_library->isOpen())
+        return;
+    m_library->open();
+    Phone::shared().controls().enterBackground();
+}
+
+void DesktopWindow::closeLibrary()
+{
+    if (!m_library->isOpen())
+        return;
+    m_library->close();
+    Phone::shared().controls().enterForeground();
+}
+
+void DesktopWindow::press(Point point)
+{
+    m_pointer = point;
+    m_press.reset();
+    if (m_prompts && m_prompts->click(point, *m_renderer))
+        return;
+    m_window->layoutIfNeeded();
+    Press press { point, point, false, m_pinchKeyHeld, nullptr };
+    if (m_library->isOpen()) {
+        m_press = std::move(press);
+        return;
+    }
+    if (press.pinching) {
+        press.target = recognizerViewAt<PinchGestureRecognizer>(m_window, point);
+        if (!press.target)
+            press.target = ViewLookup::pinchable(m_window);
+    } else {
+        press.target = recognizerViewAt<PanGestureRecognizer>(m_window, point);
+    }
+    m_press = std::move(press);
+}
+
+void DesktopWindow::move(Point point)
+{
+    m_pointer = point;
+    if (!m_press)
+        return;
+    auto& press = *m_press;
+    if (!press.dragging && std::hypot(point.x - press.start.x, point.y - press.start.y) < dragThreshold)
+        return;
+    press.dragging = true;
+    Point delta { point.x - press.last.x, point.y - press.last.y };
+    press.last = point;
+    if (!press.target || (delta.x == 0 && delta.y == 0))
+        return;
+    m_window->layoutIfNeeded();
+    if (press.pinching)
+        UserInput::pinch(press.target, { std::exp2(-delta.y / pinchPointsPerDoubling) });
+    else
+        UserInput::pan(press.target, { delta });
+}
+
+void DesktopWindow::release(Point point)
+{
+    if (!m_press)
+        return;
+    move(point);
+    if (!m_press->dragging && m_library->isOpen()) {
+        m_library->click(m_press->start);
+        // Its Done closed it: the application comes back.
+        if (!m_library->isOpen())
+            Phone::shared().controls().enterForeground();
+    } else if (!m_press->dragging) {
+        tap(m_press->start);
+    }
+    m_press.reset();
+}
+
+void DesktopWindow::tap(Point point)
+{
+    m_window->layoutIfNeeded();
+    for (auto view = m_window->hitTest(point); view; view = view->superview()) {
+        auto alertView = std::dynamic_pointer_cast<AlertView>(view);
+        if (!alertView)
+            continue;
+        auto layout = m_renderer->alertLayout(*alertView);
+        auto index = layout ? layout->actionAt(alertView->convertFrom(point, nullptr)) : std::nullopt;
+        if (index)
+            alertView->controller()->tapAction(*index);
+        return;
+    }
+    UserInput::tapAt(m_window, point);
+}
+
+void DesktopWindow::wheel(double steps)
+{
+    if (steps == 0 || m_library->isOpen())
+        return;
+    m_window->layoutIfNeeded();
+    auto target = recognizerViewAt<PinchGestureRecognizer>(m_window, m_pointer);
+    if (!target)
+        target = ViewLookup::pinchable(m_window);
+    if (target)
+        UserInput::pinch(target, { std::pow(wheelStepScale, steps) });
+}
+
+void DesktopWindow::takeScreenshot()
+{
+    auto path = Sandbox::directory("Screenshots") / ("screenshot-" + timestamp() + "-" + std::to_string(++m_screenshotCount) + ".png");
+    m_window->layoutIfNeeded();
+    if (!m_renderer->writeScreenshot(*m_window, path))
+        return;
+    m_lastScreenshot = path;
+    Console::print("Screenshot: " + path.string());
+}
+
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Kit/Foundation/Geometry.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+union SDL_Event;
+
+namespace kit {
+
+class Bitmap;
+class PhotoLibraryBrowser;
+class SystemPrompts;
+class View;
+class Window;
+class WindowRenderer;
+
+// The phone's screen in a desktop window (SDL2), drawn at 60 frames a second with the window's
+// view tree laid out before each frame, and the desktop's mouse and keys as the user's hands:
+// - a click is a tap (an alert's button, the system prompt's button, or whatever takes the tap
+//   under the pointer); dragging pans the view under the press, each move delivered as a pan of
+//   the movement since the last; the wheel, or dragging with Shift held, is a pinch;
+// - keys 1–5 turn the phone (portrait, upside down, landscape left and right, face up); B sends
+//   the application to the background and F brings it back; I interrupts the camera session (and
+//   ends the interruption); S saves a screenshot in the sandbox's Screenshots folder;
+// - L, or the application opening "photos-redirect://", shows the photo library over the
+//   application (PhotoLibraryBrowser), which goes to the background meanwhile, as it does when the
+//   user switches to another application; the library's Done brings it back.
+// The window shows the screen scaled to fit the desktop; points are the screen's.
+//
+// Thread contract: the main thread, which runs the main run loop between frames.
+class DesktopWindow {
+public:
+    // Null, with one console line, when SDL finds no display or cannot make the window.
+    static std::unique_ptr<DesktopWindow> create(std::shared_ptr<Window> window, std::shared_ptr<SystemPrompts> prompts);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Runs frames until the window is closed (0) or a signal stops the host (128 + the signal).
+    int run();
+
+    // One frame: the queued desktop events, the main run loop's due work, layout and drawing. False
+    // once the window was closed.
+    bool frame();
+    // The desktop window's coordinates of a point of the screen, for synthetic events.
+    Point windowPoint(Point screenPoint) const;
+    uint32_t windowID() const;
+    // The last frame drawn, the screen's size in pixels.
+    const Bitmap& screen() const { return *m_screen; }
+    std::optional<std::filesystem::path> lastScreenshot() const { return m_lastScreenshot; }
+
+    // Installs the application's handler for "photos-redirect://" (removed with the window).
+    void installURLHandler();
+    void openLibrary();
+    void closeLibrary();
+    const PhotoLibraryBrowser& library() const { return *m_library; }
+
+private:
+    DesktopWindow(std::shared_ptr<Window> window, std::shared_ptr<SystemPrompts> prompts);
+    bool open();
+    void handle(const SDL_Event& event);
+    void handleKey(int key, bool down, bool repeat);
+    void press(Point point);
+    void move(Point point);
+    void release(Point point);
+    void wheel(double steps);
+    void tap(Point point);
+    void draw();
+    void takeScreenshot();
+    Point screenPoint(int x, int y) const;
+
+    std::shared_ptr<Window> m_window;
+    std::shared_ptr<SystemPrompts> m_prompts;
+    std::unique_ptr<WindowRenderer> m_renderer;
+    std::unique_ptr<PhotoLibraryBrowser> m_library;
+    std::shared_ptr<Bitmap> m_screen;
+    SDL_Window* m_sdlWindow { nullptr };
+    SDL_Renderer* m_sdlRenderer { nullptr };
+    SDL_Texture* m_texture { nullptr };
+    bool m_closed { false };
+    bool m_pinchKeyHeld { false };
+    bool m_urlHandlerInstalled { false };
+    Point m_pointer;
+    std::optional<std::filesystem::path> m_lastScreenshot;
+    int m_screenshotCount { 0 }; // names apart the screenshots of one second
+
+    // The mouse button held down: where it went down, where it was last, and what it drives.
+    struct Press {
+        Point start;
+        Point last;
+        bool dragging = false;
+        bool pinching = false;
+        std::shared_ptr<View> target;
+    };
+    std::optional<Press> m_press;
+};
+
+}

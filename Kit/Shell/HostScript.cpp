@@ -1,0 +1,131 @@
+#include "Kit/Shell/HostScript.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace kit {
+
+namespace {
+
+std::string trimmed(const std::string& line)
+{
+    auto begin = line.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    auto end = line.find_last_not_of(" \t\r");
+    return line.substr(begin, end - begin + 1);
+}
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream stream(line);
+    std::vector<std::string> result;
+    for (std::string word; stream >> word;)
+        result.push_back(word);
+    return result;
+}
+
+bool oneOf(const std::string& word, const std::set<std::string>& choices)
+{
+    return choices.contains(word);
+}
+
+}
+
+std::optional<double> HostScript::number(const std::string& word)
+{
+    std::istringstream stream(word);
+    double value = 0;
+    char extra = 0;
+    if (!(stream >> value) || stream >> extra || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string HostScript::rest(const Step& step, size_t count)
+{
+    size_t position = 0;
+    for (size_t i = 0; i < count; ++i) {
+        position = step.text.find_first_not_of(" \t", position);
+        position = step.text.find_first_of(" \t", position);
+        if (position == std::string::npos)
+            return {};
+    }
+    auto begin = step.text.find_first_not_of(" \t", position);
+    return begin == std::string::npos ? std::string() : step.text.substr(begin);
+}
+
+// What is wrong with a step, if anything.
+std::optional<std::string> HostScript::check(const Step& step)
+{
+    const auto& w = step.words;
+    const std::string& name = w[0];
+    auto count = w.size() - 1;
+    auto isNumber = [&](size_t i) { return number(w[i]).has_value(); };
+    if (name == "tap")
+        return count == 1 ? std::nullopt : std::optional<std::string>("tap takes a view identifier");
+    if (name == "drag")
+        return count == 3 && isNumber(2) && isNumber(3) ? std::nullopt : std::optional<std::string>("drag takes a view identifier and two numbers");
+    if (name == "pinch")
+        return (count == 1 || count == 2) && isNumber(count) && *number(w[count]) > 0 ? std::nullopt : std::optional<std::string>("pinch takes an optional view identifier and a positive scale");
+    if (name == "answer")
+        return count == 2 && oneOf(w[1], { "camera", "microphone", "photos", "notifications" }) && oneOf(w[2], { "allow", "deny", "limited" })
+            ? std::nullopt
+            : std::optional<std::string>("answer takes camera|microphone|photos|notifications and allow|deny|limited");
+    if (name == "turn")
+        return count == 1 && oneOf(w[1], { "portrait", "upsidedown", "left", "right", "faceup", "facedown" })
+            ? std::nullopt
+            : std::optional<std::string>("turn takes portrait|upsidedown|left|right|faceup|facedown");
+    if (oneOf(name, { "background", "foreground", "interrupt", "resume", "library" }))
+        return count == 0 ? std::nullopt : std::optional<std::string>(name + " takes nothing");
+    if (name == "wait")
+        return count == 1 && isNumber(1) && *number(w[1]) >= 0 ? std::nullopt : std::optional<std::string>("wait takes seconds");
+    if (name == "screenshot")
+        return count == 1 ? std::nullopt : std::optional<std::string>("screenshot takes a file");
+    if (name == "dump")
+        return count <= 1 ? std::nullopt : std::optional<std::string>("dump takes an optional file");
+    if (name == "expect") {
+        if (count == 2 && w[1] == "library" && isNumber(2))
+            return std::nullopt;
+        if (count == 2 && oneOf(w[2], { "exists", "visible", "hidden" }))
+            return std::nullopt;
+        if (count >= 3 && w[2] == "text")
+            return std::nullopt;
+        return "expect takes <identifier> exists|visible|hidden, <identifier> text <text>, or library <count>";
+    }
+    return "unknown step " + name;
+}
+
+std::variant<HostScript, HostScript::Error> HostScript::parse(const std::string& text)
+{
+    HostScript script;
+    std::istringstream stream(text);
+    int lineNumber = 0;
+    for (std::string line; std::getline(stream, line);) {
+        ++lineNumber;
+        Step step { lineNumber, trimmed(line), {} };
+        if (step.text.empty() || step.text.starts_with('#'))
+            continue;
+        step.words = words(step.text);
+        if (auto problem = check(step))
+            return Error { "line " + std::to_string(lineNumber) + ": " + step.text + ": " + *problem };
+        script.m_steps.push_back(std::move(step));
+    }
+    return script;
+}
+
+std::variant<HostScript, HostScript::Error> HostScript::load(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Error { "cannot read the script " + path.string() };
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+        return Error { "cannot read the script " + path.string() };
+    return parse(text.str());
+}
+
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kit {
+
+// The headless host's script: one step a line, words separated by spaces; blank lines and lines
+// starting with '#' are skipped. Every line is checked when the script is read (a known step, the
+// right number of words, numbers where numbers go), so that a typo fails before anything runs,
+// naming its line.
+//
+//   tap <identifier>                    drag <identifier> <dx> <dy>
+//   pinch [<identifier>] <scale>        answer camera|microphone|photos|notifications allow|deny|limited
+//   turn portrait|upsidedown|left|right|faceup|facedown
+//   background   foreground   interrupt   resume
+//   wait <seconds>                      screenshot <file.png>
+//   dump [<file>]                       library
+//   expect <identifier> exists|visible|hidden
+//   expect <identifier> text <text…>    expect library <count>
+//
+// A value; read on the main thread.
+class HostScript {
+public:
+    struct Step {
+        int line = 0;
+        std::string text;              // the line as written, trimmed, to name a failing step
+        std::vector<std::string> words; // words[0] is the step's name
+    };
+    struct Error {
+        std::string message;
+    };
+
+    static std::variant<HostScript, Error> parse(const std::string& text);
+    static std::variant<HostScript, Error> load(const std::filesystem::path& path);
+
+    const std::vector<Step>& steps() const { return m_steps; }
+
+    // The text after the first `count` words of a step's line (expect's text, with its spaces).
+    static std::string rest(const Step& step, size_t count);
+    static std::optional<double> number(const std::string& word);
+
+private:
+    static std::optional<std::string> check(const Step& step);
+
+    std::vector<Step> m_steps;
+};
+
+}

@@ -1,0 +1,375 @@
+#include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PrivacyStore.hpp"
+#include "Kit/Imaging/Bitmap.hpp"
+#include "Kit/Imaging/Image.hpp"
+#include "Kit/Imaging/ImageCoder.hpp"
+#include "Kit/Photos/AssetCreationRequest.hpp"
+#include "Kit/Photos/PhotoLibrary.hpp"
+#include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/Shell/DesktopWindow.hpp"
+#include "Kit/Shell/PhotoLibraryBrowser.hpp"
+#include "Kit/Shell/SystemPrompts.hpp"
+#include "Kit/Shell/ViewLookup.hpp"
+#include "Kit/UI/AlertController.hpp"
+#include "Kit/UI/AlertView.hpp"
+#include "Kit/UI/Application.hpp"
+#include "Kit/UI/Label.hpp"
+#include "Kit/UI/PhoneConnection.hpp"
+#include "Kit/UI/ViewController.hpp"
+#include "Kit/UI/Window.hpp"
+#include "Tests/Photos/PhotoTestSupport.hpp"
+#include "Tests/Shell/ShellTestSupport.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+using namespace kit;
+using namespace kit::testing;
+
+namespace {
+
+// SDL's offscreen display, drawn by SDL's software renderer into a plain framebuffer: the GL driver
+// an accelerated renderer (or an accelerated framebuffer) would set up keeps allocations for the
+// process's life and is unloaded at SDL_Quit, so LeakSanitizer can neither name nor excuse them.
+// What the host draws is the same either way.
+void useOffscreenDisplay()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+}
+
+void dropOffscreenDisplay()
+{
+    for (auto* name : { "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION" })
+        unsetenv(name);
+}
+
+// The window path without a screen: SDL's offscreen video driver, synthetic desktop events, and
+// one frame() after them, as the host's loop would run.
+class DesktopWindowTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        useOffscreenDisplay();
+        connection = PhoneConnection::connect();
+        window = std::make_shared<Window>();
+        prompts = SystemPrompts::create();
+        Phone::shared().privacyStore()->setPrompter(prompts);
+        desktop = DesktopWindow::create(window, prompts);
+        ASSERT_TRUE(desktop) << ::testing::PrintToString(consoleLines());
+        delegate = std::make_shared<TestApplicationDelegate>();
+        delegate->setWindow(window);
+        delegate->didFinishLaunchingWithOptions(Application::shared(), std::nullopt);
+        ASSERT_TRUE(desktop->frame());
+    }
+    void TearDown() override
+    {
+        desktop.reset();
+        dropOffscreenDisplay();
+    }
+
+    void mouse(uint32_t type, Point screenPoint)
+    {
+        auto at = desktop->windowPoint(screenPoint);
+        SDL_Event event {};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.windowID = desktop->windowID();
+            event.motion.x = int(std::lround(at.x));
+            event.motion.y = int(std::lround(at.y));
+            event.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            event.button.windowID = desktop->windowID();
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = int(std::lround(at.x));
+            event.button.y = int(std::lround(at.y));
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void click(Point point)
+    {
+        mouse(SDL_MOUSEBUTTONDOWN, point);
+        mouse(SDL_MOUSEBUTTONUP, point);
+    }
+    void drag(Point from, Point by, int steps = 4)
+    {
+        mouse(SDL_MOUSEBUTTONDOWN, from);
+        for (int i = 1; i <= steps; ++i)
+            mouse(SDL_MOUSEMOTION, { from.x + by.x * i / steps, from.y + by.y * i / steps });
+        mouse(SDL_MOUSEBUTTONUP, { from.x + by.x, from.y + by.y });
+    }
+    void key(SDL_Keycode code, bool down = true)
+    {
+        SDL_Event event {};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = desktop->windowID();
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.sym = code;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void wheel(Point over, int steps)
+    {
+        mouse(SDL_MOUSEMOTION, over);
+        SDL_Event event {};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = desktop->windowID();
+        event.wheel.y = steps;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    std::shared_ptr<View> view(const std::string& identifier) { return ViewLookup::find(window, identifier); }
+    std::string status() { return std::static_pointer_cast<Label>(view("statusLabel"))->text(); }
+    // How far a point may land from where it was meant: one desktop pixel, in points.
+    double slack() const { return 390.0 / desktop->windowPoint({ 390, 0 }).x + 0.01; }
+    static Point centre(const View& v) { return v.convert(Point { v.bounds().midX(), v.bounds().midY() }, nullptr); }
+
+    std::unique_ptr<PhoneConnection> connection;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<SystemPrompts> prompts;
+    std::unique_ptr<DesktopWindow> desktop;
+};
+
+}
+
+TEST_F(DesktopWindowTest, ClickTapsAndDraggingPansTheViewUnderThePress)
+{
+    click(centre(*view("recordButton")));
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "Tapped 1");
+
+    auto pip = view("pipView");
+    auto before = pip->center();
+    drag(centre(*pip), { 60, -40 });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_NEAR(pip->center().x, before.x + 60, 2 * slack());
+    EXPECT_NEAR(pip->center().y, before.y - 40, 2 * slack());
+    EXPECT_EQ(status(), "Tapped 1") << "a drag is no tap";
+
+    // A drag that starts on a view without a pan moves nothing and taps nothing.
+    drag(centre(*view("recordButton")), { 0, -100 });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "Tapped 1");
+}
+
+// The wheel pinches the view under the pointer a step per notch; dragging with Shift held pinches
+// by the vertical movement (up enlarges).
+TEST_F(DesktopWindowTest, WheelAndShiftDragPinch)
+{
+    auto pip = view("pipView");
+    double width = pip->bounds().width();
+    wheel(centre(*pip), 2);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_NEAR(pip->bounds().width(), width * 1.1 * 1.1, 0.01);
+
+    width = pip->bounds().width();
+    key(SDLK_LSHIFT);
+    drag(centre(*pip), { 0, -150 });
+    key(SDLK_LSHIFT, false);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_NEAR(pip->bounds().width(), width * 2, width * 2 * slack() / 100);
+    EXPECT_EQ(pip->center(), (Point { TestApplicationDelegate::pipFrame().midX(), TestApplicationDelegate::pipFrame().midY() })) << "a pinch moves nothing";
+}
+
+TEST_F(DesktopWindowTest, KeysTurnThePhoneSendItAwayAndTakeScreenshots)
+{
+    key(SDLK_3);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(Phone::shared().orientation(), DeviceOrientation::landscapeLeft);
+    EXPECT_EQ(status(), "turned 3") << "the application heard the turn";
+    key(SDLK_5);
+    key(SDLK_b);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(Phone::shared().orientation(), DeviceOrientation::faceUp);
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::background);
+    key(SDLK_f);
+    key(SDLK_i);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::active);
+    EXPECT_TRUE(Phone::shared().interruption());
+    key(SDLK_i);
+    key(SDLK_s);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_FALSE(Phone::shared().interruption());
+
+    auto shot = desktop->lastScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->parent_path(), sandboxRoot() / "Screenshots");
+    auto image = ImageCoder::readFile(*shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bitmap()->width(), 390 * 3);
+    EXPECT_EQ(image->bitmap()->height(), 844 * 3);
+}
+
+// The system prompt is drawn over the application and answered by clicking its button; clicks
+// elsewhere while it shows reach nothing under it.
+TEST_F(DesktopWindowTest, SystemPromptIsAnsweredByClickingItsButton)
+{
+    click(centre(*view("askButton")));
+    ASSERT_TRUE(desktop->frame());
+    auto prompt = prompts->currentPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->controller()->alertTitle(), "\u201CDuvik\u201D Would Like to Access the Camera");
+    auto screenPixel = desktop->screen().pixel(5 * 3, 400 * 3);
+    EXPECT_LT(screenPixel.b, 250) << "the prompt dims the screen under it";
+
+    click(centre(*view("recordButton")));
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "") << "the prompt takes the click";
+
+    WindowRenderer renderer;
+    auto layout = renderer.alertLayout(*prompt);
+    ASSERT_TRUE(layout);
+    auto ok = std::find_if(layout->buttons().begin(), layout->buttons().end(), [](auto& b) { return b.title.text == "OK"; });
+    ASSERT_NE(ok, layout->buttons().end());
+    click({ ok->frame.midX(), ok->frame.midY() });
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(waitForQueue(Phone::shared().privacyStore()->completionQueue()));
+    desktop->frame();
+    EXPECT_EQ(status(), "camera allowed");
+    EXPECT_FALSE(prompts->currentPrompt());
+    EXPECT_EQ(Phone::shared().privacyStore()->authorizationStatus(PrivacyService::camera), AuthorizationStatus::authorized);
+}
+
+// An alert the application presents is answered by a click on its button, as a tap would.
+TEST_F(DesktopWindowTest, ApplicationAlertIsAnsweredByClickingItsButton)
+{
+    bool deleted = false;
+    auto alert = std::make_shared<AlertController>("Delete?", std::nullopt, AlertController::Style::alert);
+    alert->addAction(AlertAction("Cancel", AlertAction::Style::cancel));
+    alert->addAction(AlertAction("Delete", AlertAction::Style::destructive, [&](const AlertAction&) { deleted = true; }));
+    window->rootViewController()->present(alert, false);
+    ASSERT_TRUE(desktop->frame());
+    auto alertView = std::static_pointer_cast<AlertView>(alert->view());
+    auto layout = WindowRenderer().alertLayout(*alertView);
+    ASSERT_TRUE(layout);
+    auto button = std::find_if(layout->buttons().begin(), layout->buttons().end(), [](auto& b) { return b.title.text == "Delete"; });
+    ASSERT_NE(button, layout->buttons().end());
+    click(alertView->convert(Point { button->frame.midX(), button->frame.midY() }, nullptr));
+    ASSERT_TRUE(desktop->frame());
+    advanceSeconds(1);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(window->rootViewController()->presentedViewController());
+}
+
+// The whole host with a display: the window opens, the application launches into it, and closing
+// the window ends the run with status 0.
+TEST_F(ShellTest, ApplicationMainOpensTheWindowAndEndsWhenItCloses)
+{
+    useOffscreenDisplay();
+    bool launched = false;
+    int status = applicationMain(3, std::array<char*, 4> { const_cast<char*>("duvik"), const_cast<char*>("--home"), const_cast<char*>(sandboxRoot().c_str()), nullptr }.data(), [&] {
+        auto application = std::make_shared<TestApplicationDelegate>();
+        application->afterLaunch = [&] {
+            launched = true;
+            SDL_Event quit {};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        };
+        return application;
+    });
+    dropOffscreenDisplay();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(launched);
+}
+
+namespace {
+
+// The library browser over the window: a photo and, newer, a movie in the sandbox's library.
+class LibraryBrowserTest : public DesktopWindowTest {
+protected:
+    void SetUp() override
+    {
+        DesktopWindowTest::SetUp();
+        desktop->installURLHandler();
+        Phone::shared().privacyStore()->setAuthorizationStatus(PrivacyService::photoLibrary, AuthorizationStatus::authorized);
+        auto red = Bitmap::create(60, 40);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 60; ++x)
+                red->setPixel(x, y, { 0, 0, 255, 255 });
+        }
+        auto jpeg = ImageCoder::encodeJPEG(*Image::create(std::move(red)), 0.9);
+        ASSERT_TRUE(jpeg);
+        ASSERT_TRUE(PhotoLibrary::shared()->performChangesAndWait([&] {
+            AssetCreationRequest::creationRequestForAsset()->addResource(AssetResourceType::photo, *jpeg);
+        }));
+        advanceSeconds(2); // the movie is newer
+        auto movie = sandboxRoot() / "clip.mov";
+        ASSERT_TRUE(writeSmallMovie(movie, 64, 48, 12));
+        ASSERT_TRUE(PhotoLibrary::shared()->performChangesAndWait([&] {
+            AssetCreationRequest::creationRequestForAsset()->addResource(AssetResourceType::video, URL::fileURL(movie));
+        }));
+    }
+    Point thumbnailCentre(size_t index)
+    {
+        auto frame = desktop->library().thumbnailFrame(index);
+        EXPECT_TRUE(frame);
+        return frame ? Point { frame->midX(), frame->midY() } : Point {};
+    }
+    static Point backButton() { return { 40, 47 + 22 }; }
+    static Point doneButton() { return { 350, 47 + 22 }; }
+};
+
+}
+
+TEST_F(LibraryBrowserTest, PhotosAddressShowsTheLibraryNewestFirstOverTheBackgroundedApplication)
+{
+    Application::shared().openURL(*URL::fromString("photos-redirect://"));
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(desktop->library().isOpen());
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::background);
+    ASSERT_EQ(desktop->library().assets().size(), 2u);
+    EXPECT_EQ(desktop->library().assets()[0].mediaType, AssetMediaType::video);
+
+    // The photo's thumbnail is its red, on the screen where the grid puts it.
+    auto centre = thumbnailCentre(1);
+    auto thumb = desktop->screen().pixel(int(centre.x * 3), int(centre.y * 3));
+    EXPECT_GT(thumb.r, 200);
+    EXPECT_LT(thumb.b, 60);
+
+    click(centre);
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(desktop->library().shownAsset());
+    EXPECT_EQ(desktop->library().shownAsset()->mediaType, AssetMediaType::image);
+    auto whole = desktop->screen().pixel(195 * 3, 470 * 3);
+    EXPECT_GT(whole.r, 200) << "the photo is shown whole in the middle";
+
+    click(backButton());
+    click(thumbnailCentre(0));
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(desktop->library().shownAsset());
+    EXPECT_EQ(desktop->library().shownAsset()->mediaType, AssetMediaType::video);
+    click({ 195, 470 });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_TRUE(desktop->library().isPlaying());
+    advanceSeconds(1);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_FALSE(desktop->library().isPlaying()) << "the 0.4 s movie played to its end";
+
+    click(backButton());
+    click(doneButton());
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_FALSE(desktop->library().isOpen());
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::active);
+}
+
+TEST_F(LibraryBrowserTest, LKeyOpensAndClosesTheLibraryAndClicksDoNotReachTheApplication)
+{
+    key(SDLK_l);
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_TRUE(desktop->library().isOpen());
+    click(centre(*view("recordButton")));
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "");
+    key(SDLK_l);
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_FALSE(desktop->library().isOpen());
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::active);
+}
