@@ -15,12 +15,12 @@ function(duvik_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Wno-restrict)
 endfunction()
 
-# duvik_library(<target> DEPS <targets...> [PKG <pkg-config imported targets...>])
+# duvik_library(<target> DEPS <targets...> [EXCLUDE <regex>])
 # Builds every .cpp of the current folder into a static library whose include root is the
 # repository root, so that code includes "Kit/Media/PixelBuffer.hpp". A library links only the
 # libraries it names, which keeps the dependency direction of the architecture honest.
 function(duvik_library target)
-    cmake_parse_arguments(ARG "" "" "DEPS;SOURCES_GLOB" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;SOURCES_GLOB" ${ARGN})
     if(NOT ARG_SOURCES_GLOB)
         set(ARG_SOURCES_GLOB "*.cpp")
     endif()
@@ -29,6 +29,9 @@ function(duvik_library target)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}")
         list(APPEND sources ${found})
     endforeach()
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     if(NOT sources)
         # A library that has no sources yet still carries its include root and dependencies.
         add_library(${target} INTERFACE)
