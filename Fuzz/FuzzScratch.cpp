@@ -46,3 +46,9 @@ void writeInput(const std::filesystem::path& path, const uint8_t* data, size_t s
 }
 
 }
+
+// Everything a target writes goes to its scratch folder, which is thrown away: flushing it to disk
+// only makes the stores' atomic writes and SQLite's commits a hundred times slower. These take the
+// place of the C library's for the whole fuzzing program (SQLite's calls included).
+extern "C" int fsync(int) { return 0; }
+extern "C" int fdatasync(int) { return 0; }

@@ -8,6 +8,7 @@ namespace duvik::fuzz {
 
 // A folder of this process's own under the system's temporary folder, made empty on first use and
 // removed at exit; the console is silenced from then on, since every rejected input prints a line.
+// A program linking this has fsync and fdatasync as no-ops (see FuzzScratch.cpp).
 const std::filesystem::path& scratchDirectory();
 
 // Replaces `path` with the input's bytes.
