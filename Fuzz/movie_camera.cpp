@@ -5,8 +5,13 @@
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Kit/Media/PixelFormat.hpp"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    av_log_set_level(AV_LOG_QUIET); // FFmpeg's own complaints about each broken file
     auto file = duvik::fuzz::scratchDirectory() / "camera.mov";
     duvik::fuzz::writeInput(file, data, size);
     kit::MovieFileVideoSource source(file, 30);
