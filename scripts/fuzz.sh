@@ -46,7 +46,12 @@ for target in "${targets[@]}"; do
     options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -print_final_stats=1)
     [ -f "Fuzz/dict/$target.dict" ] && options+=(-dict="Fuzz/dict/$target.dict")
     status=0
-    "build-fuzz/Fuzz/fuzz-$target" "${options[@]}" "$corpus" "Fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    # The target's scratch files go to a folder of the run's own: libFuzzer ends a timed run
+    # without the program's own clean-up.
+    scratch="build-fuzz/tmp/$target"
+    rm -rf "$scratch" && mkdir -p "$scratch"
+    TMPDIR="$PWD/$scratch" "build-fuzz/Fuzz/fuzz-$target" "${options[@]}" "$corpus" "Fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    rm -rf "$scratch"
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#' || true)
     if [ "$status" -eq 0 ]; then
