@@ -10,9 +10,27 @@ elseif(NOT DUVIK_SANITIZE STREQUAL "")
     message(FATAL_ERROR "DUVIK_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# The fuzz build: every library instrumented for libFuzzer's coverage and checked by ASan and UBSan
+# (a UBSan finding aborts, so the fuzzer keeps it as a crash); only the targets in Fuzz/ link the
+# fuzzer's own main.
+if(DUVIK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "DUVIK_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    if(NOT DUVIK_SANITIZE STREQUAL "")
+        message(FATAL_ERROR "DUVIK_FUZZ brings its own sanitizers: leave DUVIK_SANITIZE empty")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(duvik_warnings target)
     # -Wrestrict: g++ 12 reports false positives inside std::string at -O3 (GCC bug 105329).
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor -Wno-restrict)
+    if(DUVIK_FUZZ)
+        # The warning-free promise is g++'s; clang's own opinions must not stop a fuzzing run.
+        target_compile_options(${target} PRIVATE -Wno-error -Wno-unknown-warning-option)
+    endif()
 endfunction()
 
 # duvik_library(<target> DEPS <targets...> [EXCLUDE <regex>])

@@ -3,7 +3,9 @@
 #   bash scripts/record.sh                                   5 s to duvik.mov
 #   bash scripts/record.sh --seconds 10 --pip back --output swap.mov
 # Options: --seconds N, --pip back|front, --output PATH, --home DIR (the sandbox),
-# --device-profile FILE (another phone), --flash-click (a strobe and a clicker, for duvik-avsync).
+# --device-profile FILE (another phone), --flash-click (a strobe and a clicker, for duvik-avsync);
+# "--name value" and "--name=value" alike. --output must name a file, not a folder: a movie already
+# there is replaced only once the new one is complete (it is finished beside it as PATH.partial).
 set -euo pipefail
 here="$(pwd)"
 cd "$(dirname "$0")/.."

@@ -42,8 +42,9 @@ void CaptureDataOutput::deliver(std::shared_ptr<SampleBuffer> sampleBuffer, std:
         return;
     }
     m_inFlight->fetch_add(1);
-    queue->async([self, delegate, inFlight = m_inFlight, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
-        if (auto receiver = delegate.lock())
+    // The binding goes in by an init-capture: clang 14 (the fuzz build's) cannot capture a structured binding.
+    queue->async([self, weakDelegate = delegate, inFlight = m_inFlight, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
+        if (auto receiver = weakDelegate.lock())
             receiver->captureOutputDidOutputSampleBuffer(*self, sampleBuffer, connection.get());
         inFlight->fetch_sub(1);
     });
@@ -55,8 +56,8 @@ void CaptureDataOutput::deliverDrop(std::shared_ptr<SampleBuffer> sampleBuffer, 
     if (!queue)
         return;
     auto self = std::static_pointer_cast<CaptureDataOutput>(shared_from_this());
-    queue->async([self, delegate, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
-        if (auto receiver = delegate.lock())
+    queue->async([self, weakDelegate = delegate, sampleBuffer = std::move(sampleBuffer), connection = std::move(connection)] {
+        if (auto receiver = weakDelegate.lock())
             receiver->captureOutputDidDropSampleBuffer(*self, sampleBuffer, connection.get());
     });
 }

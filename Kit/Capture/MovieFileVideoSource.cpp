@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace kit {
@@ -23,6 +24,35 @@ namespace {
 Attachments colourDescription()
 {
     return { { AttachmentKey::colorPrimaries, "ITU_R_709_2" }, { AttachmentKey::yCbCrMatrix, "ITU_R_709_2" }, { AttachmentKey::transferFunction, "ITU_R_709_2" } };
+}
+
+// A frame's colour matrix and range are codes copied from the file unchecked (an MPEG-4 stream's
+// header carries any byte there), so the enum fields may hold values outside their enums: reading
+// them as enums would be undefined. They are read as the ints they are stored in.
+template<typename Enum>
+int storedCode(const Enum& field)
+{
+    static_assert(sizeof(Enum) == sizeof(int));
+    int code;
+    std::memcpy(&code, &field, sizeof code);
+    return code;
+}
+
+// The matrices swscale knows by the file's code; any other code gets its default (BT.601).
+int knownColourMatrix(int code)
+{
+    switch (code) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return code;
+    default:
+        return SWS_CS_DEFAULT;
+    }
 }
 
 }
@@ -120,7 +150,9 @@ bool MovieFileVideoSource::scale(const AVFrame& frame, PixelBuffer& buffer)
 
 bool MovieFileVideoSource::prepareScaler(const AVFrame& cropped)
 {
-    ScalerInput input { cropped.width, cropped.height, cropped.format, cropped.colorspace, cropped.color_range };
+    const int matrix = knownColourMatrix(storedCode(cropped.colorspace));
+    const bool fullRange = storedCode(cropped.color_range) == AVCOL_RANGE_JPEG;
+    ScalerInput input { cropped.width, cropped.height, cropped.format, matrix, fullRange };
     if (m_scaler && input == m_scalerInput)
         return true;
     sws_freeContext(m_scaler);
@@ -129,8 +161,8 @@ bool MovieFileVideoSource::prepareScaler(const AVFrame& cropped)
     if (!m_scaler)
         return false;
     // The file's own matrix and range: an untagged file gets swscale's default (BT.601).
-    const int* coefficients = sws_getCoefficients(cropped.colorspace);
-    sws_setColorspaceDetails(m_scaler, coefficients, cropped.color_range == AVCOL_RANGE_JPEG, coefficients, 1, 0, 1 << 16, 1 << 16);
+    const int* coefficients = sws_getCoefficients(matrix);
+    sws_setColorspaceDetails(m_scaler, coefficients, fullRange, coefficients, 1, 0, 1 << 16, 1 << 16);
     return true;
 }
 

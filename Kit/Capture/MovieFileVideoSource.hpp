@@ -56,7 +56,8 @@ private:
     AVFrame* m_cropped { nullptr };
     SwsContext* m_scaler { nullptr };
     // The pictures m_scaler was made for (size, pixel format, colour space and range), to make it
-    // again only when the file's pictures or the configured size change.
+    // again only when the file's pictures or the configured size change. The matrix is the one used
+    // (a known code or swscale's default), the range 1 for full.
     struct ScalerInput {
         int width = 0, height = 0, format = -1, colourSpace = -1, colourRange = -1;
         bool operator==(const ScalerInput&) const = default;

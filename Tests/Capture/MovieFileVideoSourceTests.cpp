@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 
 #include <unistd.h>
@@ -146,6 +147,76 @@ TEST_F(MovieFileVideoSourceTest, AFileThatCannotBePlayedIsOneConsoleLine)
     EXPECT_FALSE(MovieFileVideoSource(clipPath, 30).configure(clipWidth, clipHeight, kit::fourCharCode("420v")));
     EXPECT_FALSE(MovieFileVideoSource(clipPath, 0).configure(clipWidth, clipHeight, kit::PixelFormat::bgra));
     EXPECT_EQ(consoleLines().size(), 2u);
+}
+
+// A raw MPEG-4 stream of one 16 × 16 red picture, its header tagging the colour matrix `matrix`:
+// the header takes any byte there, and the decoder hands it on unchecked.
+std::string mpeg4Picture(uint8_t matrix)
+{
+    std::string bytes;
+    uint32_t pending = 0;
+    int pendingBits = 0;
+    auto put = [&](uint32_t value, int bits) {
+        for (int bit = bits - 1; bit >= 0; --bit) {
+            pending = pending << 1 | ((value >> bit) & 1);
+            if (++pendingBits == 8) {
+                bytes += char(pending);
+                pending = 0;
+                pendingBits = 0;
+            }
+        }
+    };
+    auto startCode = [&](uint8_t code) {
+        if (pendingBits) { // stuffing: a zero, then ones to the byte's end
+            put(0, 1);
+            while (pendingBits)
+                put(1, 1);
+        }
+        put(0x000001, 24);
+        put(code, 8);
+    };
+    startCode(0xB0); // sequence: simple profile
+    put(1, 8);
+    startCode(0xB5); // visual object: video, signal type with a colour description
+    for (auto [value, bits] : std::initializer_list<std::array<uint32_t, 2>> { { 0, 1 }, { 1, 4 }, { 1, 1 }, { 5, 3 }, { 0, 1 }, { 1, 1 }, { 1, 8 }, { 1, 8 }, { matrix, 8 } })
+        put(value, int(bits));
+    startCode(0x00); // video object
+    startCode(0x20); // layer: rectangular, 30 ticks a second, 16 × 16, nothing optional
+    for (auto [value, bits] : std::initializer_list<std::array<uint32_t, 2>> { { 0, 1 }, { 1, 8 }, { 0, 1 }, { 1, 4 }, { 0, 1 }, { 0, 2 }, { 1, 1 }, { 30, 16 }, { 1, 1 }, { 0, 1 },
+             { 1, 1 }, { 16, 13 }, { 1, 1 }, { 16, 13 }, { 1, 1 }, { 0, 1 }, { 1, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 1, 1 }, { 1, 1 }, { 0, 1 }, { 0, 1 } })
+        put(value, int(bits));
+    startCode(0xB6); // an intra picture, quantiser 2, one macroblock of DC values only: grey luma, red chroma
+    for (auto [value, bits] : std::initializer_list<std::array<uint32_t, 2>> { { 0, 2 }, { 0, 1 }, { 1, 1 }, { 0, 5 }, { 1, 1 }, { 1, 1 }, { 0, 3 }, { 2, 5 },
+             { 1, 1 }, { 0, 1 }, { 3, 4 }, { 3, 3 }, { 3, 3 }, { 3, 3 }, { 3, 3 }, { 3, 2 }, { 1, 6 }, { 63, 6 } })
+        put(value, int(bits));
+    put(0, 1);
+    while (pendingBits)
+        put(1, 1);
+    return bytes;
+}
+
+// A matrix code outside the known ones (here 215, from a broken or hostile file) is no matrix: the
+// picture is converted with the default one (BT.601), never with the code passed on as a colour
+// space (undefined behaviour, which the sanitizer build stops on).
+TEST_F(MovieFileVideoSourceTest, AnUnknownColourMatrixCodeGetsTheDefaultMatrix)
+{
+    auto centre = [this](uint8_t matrix) {
+        auto path = sandboxRoot() / ("matrix-" + std::to_string(matrix) + ".m4v");
+        std::ofstream(path, std::ios::binary) << mpeg4Picture(matrix);
+        MovieFileVideoSource source(path, 30);
+        EXPECT_TRUE(source.configure(16, 16, kit::PixelFormat::bgra)) << int(matrix);
+        auto frame = source.makeFrame(0);
+        std::array<int, 3> bgr {};
+        if (frame) {
+            const uint8_t* pixel = frame->baseAddress() + 8 * frame->bytesPerRow() + 8 * 4;
+            bgr = { pixel[0], pixel[1], pixel[2] };
+        }
+        return bgr;
+    };
+    auto unknown = centre(215), bt601 = centre(6), bt709 = centre(1);
+    EXPECT_GT(unknown[2], unknown[1] + 40) << "the picture is red";
+    EXPECT_EQ(unknown, bt601);
+    EXPECT_NE(unknown, bt709);
 }
 
 }

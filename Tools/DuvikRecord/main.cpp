@@ -5,6 +5,11 @@
 //     duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE]
 //                  [--flash-click]
 //
+// The movie is written beside PATH as PATH.partial and renamed over PATH only when complete, so a
+// failed run leaves an older movie there untouched; PATH must not be a folder. Options take their
+// value as "--name value" or "--name=value"; a bad argument or a failure is named in a line of its
+// own, and bad arguments exit with 2.
+//
 // --flash-click films a strobe and hears a clicker firing together once a second instead of the
 // synthetic pictures and tones, for duvik-avsync to measure the movie's sound against its picture.
 
@@ -26,6 +31,7 @@
 #include "Kit/Foundation/Sandbox.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <optional>
 #include <string_view>
@@ -39,35 +45,112 @@ struct Options {
     bool flashClick = false;
 };
 
-std::optional<Options> parse(int argc, char** argv)
+constexpr std::string_view usage = "usage: duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE] [--flash-click]";
+
+// One line that names what is wrong with the command line; the caller then prints the usage.
+struct BadArgument {
+    std::string message;
+};
+
+// Each option's value, given as "--name value" or "--name=value".
+class ArgumentReader {
+public:
+    ArgumentReader(int argc, char** argv)
+        : m_argc(argc)
+        , m_argv(argv)
+    {
+    }
+
+    bool next()
+    {
+        if (++m_index >= m_argc)
+            return false;
+        std::string_view argument = m_argv[m_index];
+        auto equals = argument.starts_with("--") ? argument.find('=') : std::string_view::npos;
+        m_name = argument.substr(0, equals);
+        m_inlineValue = equals == std::string_view::npos ? std::nullopt : std::optional(argument.substr(equals + 1));
+        return true;
+    }
+
+    std::string_view name() const { return m_name; }
+
+    std::string_view value()
+    {
+        if (m_inlineValue)
+            return nonEmpty(*m_inlineValue);
+        // The next argument, unless it is the next option: "--output --seconds 2" misses a path.
+        if (m_index + 1 >= m_argc || std::string_view(m_argv[m_index + 1]).starts_with("--"))
+            throw BadArgument { std::string(m_name) + " needs a value" };
+        return nonEmpty(m_argv[++m_index]);
+    }
+
+    void expectNoValue() const
+    {
+        if (m_inlineValue)
+            throw BadArgument { std::string(m_name) + " takes no value" };
+    }
+
+private:
+    std::string_view nonEmpty(std::string_view value) const
+    {
+        if (value.empty())
+            throw BadArgument { std::string(m_name) + " needs a value" };
+        return value;
+    }
+
+    int m_argc;
+    char** m_argv;
+    int m_index { 0 };
+    std::string_view m_name;
+    std::optional<std::string_view> m_inlineValue;
+};
+
+double parseSeconds(std::string_view text)
+{
+    std::string copy(text);
+    char* end = nullptr;
+    double seconds = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !(seconds > 0 && seconds <= 3600))
+        throw BadArgument { "--seconds " + copy + ": not a number of seconds from 0 to 3600" };
+    return seconds;
+}
+
+// The movie replaces a file, never a folder, and goes into a folder that is there.
+void checkOutput(const std::filesystem::path& output)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(output, error))
+        throw BadArgument { "--output " + output.string() + ": is a folder, not a movie file" };
+    auto folder = output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(folder, error))
+        throw BadArgument { "--output " + output.string() + ": no folder " + folder.string() };
+}
+
+Options parse(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        auto value = [&]() -> std::optional<std::string_view> { return i + 1 < argc ? std::optional<std::string_view>(argv[++i]) : std::nullopt; };
-        if (argument == "--seconds") {
-            auto text = value();
-            options.seconds = text ? std::atof(std::string(*text).c_str()) : 0;
-            if (!(options.seconds > 0 && options.seconds <= 3600))
-                return std::nullopt;
-        } else if (argument == "--pip") {
-            auto text = value();
+    ArgumentReader arguments(argc, argv);
+    while (arguments.next()) {
+        auto name = arguments.name();
+        if (name == "--seconds") {
+            options.seconds = parseSeconds(arguments.value());
+        } else if (name == "--pip") {
+            auto text = arguments.value();
             if (text != "back" && text != "front")
-                return std::nullopt;
+                throw BadArgument { "--pip " + std::string(text) + ": not back or front" };
             options.pip = text == "back" ? kit::CaptureDevicePosition::back : kit::CaptureDevicePosition::front;
-        } else if (argument == "--output") {
-            auto text = value();
-            if (!text)
-                return std::nullopt;
-            options.output = std::string(*text);
-        } else if (argument == "--flash-click") {
+        } else if (name == "--output") {
+            options.output = std::string(arguments.value());
+        } else if (name == "--flash-click") {
+            arguments.expectNoValue();
             options.flashClick = true;
-        } else if (argument == "--home" || argument == "--device-profile") {
-            ++i; // read by the sandbox and the phone
-        } else if (!argument.starts_with("--home=") && !argument.starts_with("--device-profile=")) {
-            return std::nullopt;
+        } else if (name == "--home" || name == "--device-profile") {
+            arguments.value(); // read by the sandbox and the phone
+        } else {
+            throw BadArgument { "unknown argument " + std::string(name) };
         }
     }
+    checkOutput(options.output);
     return options;
 }
 
@@ -121,19 +204,34 @@ std::shared_ptr<MovieRecorder> makeRecorder(CaptureCamViewController& controller
     return std::make_shared<MovieRecorder>(*audio, *video, kit::AffineTransform::identity());
 }
 
+// The movie is moved beside the target under a name of its own and renamed over the target only
+// once it is there whole, so that a run that fails leaves an older movie of the same name as it was.
 bool finish(MovieRecorder& recorder, const std::filesystem::path& output)
 {
     auto done = std::make_shared<std::promise<kit::URL>>();
     recorder.finishRecording([done](const kit::URL& url) { done->set_value(url); });
     auto file = done->get_future().get().path();
-    std::string error;
-    kit::FileManager::removeItem(output);
     if (recorder.videoFrameCount() == recorder.droppedVideoFrameCount()) {
-        kit::Console::print("No movie was recorded: no video frame reached it");
+        kit::Console::print("duvik-record: no movie was recorded: no video frame reached it");
         return false;
     }
-    if (!kit::FileManager::fileExists(file) || !kit::FileManager::moveItem(file, output, &error)) {
-        kit::Console::print("No movie was recorded" + (error.empty() ? std::string() : ": " + error));
+    if (!kit::FileManager::fileExists(file)) {
+        kit::Console::print("duvik-record: no movie was recorded: the recorder left no file");
+        return false;
+    }
+    auto partial = std::filesystem::path(output.string() + ".partial");
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(partial, ignored)) // left by a run that was killed
+        std::filesystem::remove(partial, ignored);
+    std::string error;
+    if (!kit::FileManager::moveItem(file, partial, &error)) {
+        kit::Console::print("duvik-record: could not write " + partial.string() + ": " + error);
+        return false;
+    }
+    std::error_code renameError;
+    std::filesystem::rename(partial, output, renameError);
+    if (renameError) {
+        kit::Console::print("duvik-record: could not replace " + output.string() + ": " + renameError.message() + "; the movie is " + partial.string());
         return false;
     }
     return true;
@@ -143,26 +241,33 @@ bool finish(MovieRecorder& recorder, const std::filesystem::path& output)
 
 int main(int argc, char** argv)
 {
-    auto options = parse(argc, argv);
-    if (!options) {
-        kit::Console::print("usage: duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE] [--flash-click]");
+    std::optional<Options> options;
+    try {
+        options = parse(argc, argv);
+    } catch (const BadArgument& bad) {
+        kit::Console::print("duvik-record: " + bad.message);
+        kit::Console::print(usage);
         return 2;
     }
-    if (!startPhone(argc, argv))
+    if (!startPhone(argc, argv)) {
+        kit::Console::print("duvik-record: the device profile could not be loaded");
         return 1;
+    }
     // As the capture screen does when it starts: movies a killed run left behind go to the library.
     RecordingRecovery::recoverMovies(kit::Sandbox::temporaryDirectory());
     if (options->flashClick)
         useFlashAndClickSources();
     if (!requestAccess(kit::MediaType::video) || !requestAccess(kit::MediaType::audio)) {
-        kit::Console::print("Camera or microphone access was refused");
+        kit::Console::print("duvik-record: camera or microphone access was refused");
         return 1;
     }
     HeadlessCaptureScreen screen;
     auto controller = configure(*options, screen);
     auto recorder = controller ? makeRecorder(*controller) : nullptr;
-    if (!recorder)
+    if (!recorder) {
+        kit::Console::print("duvik-record: the capture session could not be set up");
         return 1;
+    }
     recorder->beginRecording();
     controller->setMovieRecorder(recorder);
     controller->sessionQueue()->sync([&] { controller->session()->startRunning(); });
