@@ -4,30 +4,11 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/PixelRect.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Media/PixelBufferReadLock.hpp"
 
 #include <cstring>
 
 namespace kit {
-
-namespace {
-
-// Holds a read lock on a buffer's base address for one scope.
-class ReadLock {
-public:
-    explicit ReadLock(PixelBuffer& buffer)
-        : m_buffer(buffer)
-    {
-        m_buffer.lockBaseAddress(PixelBuffer::LockFlags::readOnly);
-    }
-    ~ReadLock() { m_buffer.unlockBaseAddress(PixelBuffer::LockFlags::readOnly); }
-    ReadLock(const ReadLock&) = delete;
-    ReadLock& operator=(const ReadLock&) = delete;
-
-private:
-    PixelBuffer& m_buffer;
-};
-
-}
 
 std::shared_ptr<Bitmap> ImageContext::createBitmap(const PixelBuffer& buffer) const
 {
@@ -46,7 +27,7 @@ std::shared_ptr<Bitmap> ImageContext::createBitmap(const PixelBuffer& buffer, co
     }
     // Reading never changes the pixels; the lock only counts readers and waits for pending work,
     // so a const buffer may be locked.
-    ReadLock lock(const_cast<PixelBuffer&>(buffer));
+    PixelBufferReadLock lock(const_cast<PixelBuffer&>(buffer));
     const uint8_t* source = buffer.baseAddress() + size_t(area->y) * buffer.bytesPerRow() + size_t(area->x) * 4;
     for (int y = 0; y < area->height; ++y)
         std::memcpy(bitmap->row(y), source + size_t(y) * buffer.bytesPerRow(), bitmap->bytesPerRow());

@@ -2,6 +2,7 @@
 
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Media/PixelBufferReadLock.hpp"
 #include "Kit/Render/CairoHandles.hpp"
 
 #include <algorithm>
@@ -10,22 +11,6 @@
 namespace kit {
 
 namespace {
-
-// Holds a read lock on a buffer's base address for one scope.
-class ReadLock {
-public:
-    explicit ReadLock(PixelBuffer& buffer)
-        : m_buffer(buffer)
-    {
-        m_buffer.lockBaseAddress(PixelBuffer::LockFlags::readOnly);
-    }
-    ~ReadLock() { m_buffer.unlockBaseAddress(PixelBuffer::LockFlags::readOnly); }
-    ReadLock(const ReadLock&) = delete;
-    ReadLock& operator=(const ReadLock&) = delete;
-
-private:
-    PixelBuffer& m_buffer;
-};
 
 Rect intersection(const Rect& a, const Rect& b)
 {
@@ -62,7 +47,7 @@ void PicturePainter::drawPixelBuffer(cairo_t* context, PixelBuffer& buffer, cons
 {
     if (!hasBGRA32Layout(buffer.pixelFormatType()) || bounds.isEmpty())
         return;
-    ReadLock lock(buffer);
+    PixelBufferReadLock lock(buffer);
     // RGB24 ignores the alpha byte: camera frames are opaque whatever a source left there.
     CairoHandle<cairo_surface_t> surface(cairo_image_surface_create_for_data(buffer.baseAddress(), CAIRO_FORMAT_RGB24,
         buffer.width(), buffer.height(), int(buffer.bytesPerRow())));
