@@ -19,11 +19,11 @@
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/PanGestureRecognizer.hpp"
-#include "Kit/UI/UserInput.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Input/PanGestureRecognizer.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // A storyboard file: parse() promises nothing but a document or an error for any text.
 #include "Fuzz/FuzzScratch.hpp"
-#include "Kit/UI/StoryboardDocument.hpp"
+#include "Kit/UI/Storyboards/StoryboardDocument.hpp"
 
 #include <string>
 #include <string_view>

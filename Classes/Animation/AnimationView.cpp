@@ -7,8 +7,8 @@
 #include "Kit/Foundation/Timer.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Screen.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/Screen.hpp"
 
 #include <nlohmann/json.hpp>
 #include <rlottie.h>

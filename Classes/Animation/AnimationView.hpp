@@ -2,7 +2,7 @@
 
 #include "Classes/Animation/AnimationLoopMode.hpp"
 #include "Kit/Foundation/Clock.hpp"
-#include "Kit/UI/ImageView.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
 
 #include <cstddef>
 #include <functional>

@@ -8,8 +8,8 @@
 #include "Classes/Presentation/Modules/Settings/SettingsAssembly.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Foundation/UserDefaults.hpp"
-#include "Kit/UI/NavigationController.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 AppController::AppController(std::shared_ptr<kit::Window> window)
     : m_window(std::move(window))

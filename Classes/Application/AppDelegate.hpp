@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/UI/ApplicationDelegate.hpp"
+#include "Kit/UI/Application/ApplicationDelegate.hpp"
 
 #include <memory>
 

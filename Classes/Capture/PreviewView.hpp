@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 namespace kit {
 class CaptureVideoPreviewLayer;

@@ -3,7 +3,7 @@
 #include "Classes/DataSource/CellConfiguratorType.hpp"
 #include "Classes/DataSource/RowType.hpp"
 #include "Kit/Foundation/IndexPath.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <any>
 #include <concepts>

@@ -1,8 +1,8 @@
 #include "Classes/DataSource/CellConfiguratorType.hpp"
 
 #include "Kit/Foundation/FatalError.hpp"
-#include "Kit/UI/CollectionReusableView.hpp"
-#include "Kit/UI/TableViewCell.hpp"
+#include "Kit/UI/Views/CollectionReusableView.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
 
 #include <iomanip>
 #include <sstream>

@@ -1,9 +1,9 @@
 #include "Classes/DataSource/CollectionViewDataSource.hpp"
 
 #include "Kit/Foundation/FatalError.hpp"
-#include "Kit/UI/CollectionReusableView.hpp"
-#include "Kit/UI/CollectionView.hpp"
-#include "Kit/UI/CollectionViewCell.hpp"
+#include "Kit/UI/Views/CollectionReusableView.hpp"
+#include "Kit/UI/Views/CollectionView.hpp"
+#include "Kit/UI/Views/CollectionViewCell.hpp"
 
 #include <utility>
 

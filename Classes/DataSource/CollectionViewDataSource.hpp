@@ -3,7 +3,7 @@
 #include "Classes/DataSource/DataSourceAdapter.hpp"
 #include "Classes/DataSource/DataSourceType.hpp"
 #include "Kit/Foundation/IndexPath.hpp"
-#include "Kit/UI/CollectionViewDataSource.hpp"
+#include "Kit/UI/Views/CollectionViewDataSource.hpp"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
 #include "Classes/DataSource/TableViewDataSource.hpp"
 
 #include "Kit/Foundation/FatalError.hpp"
-#include "Kit/UI/TableView.hpp"
-#include "Kit/UI/TableViewCell.hpp"
+#include "Kit/UI/Views/TableView.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "Classes/DataSource/DataSourceAdapter.hpp"
 #include "Classes/DataSource/DataSourceType.hpp"
 #include "Kit/Foundation/IndexPath.hpp"
-#include "Kit/UI/TableViewDataSource.hpp"
+#include "Kit/UI/Views/TableViewDataSource.hpp"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "Classes/Generated/ImageResource.hpp"
 
-#include "Kit/UI/ImageAssets.hpp"
+#include "Kit/UI/Storyboards/ImageAssets.hpp"
 
 std::shared_ptr<const kit::Image> ImageResource::image() const
 {

@@ -1,8 +1,8 @@
 #include "Classes/Services/TopPresenter.hpp"
 
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/NavigationController.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 namespace {
 

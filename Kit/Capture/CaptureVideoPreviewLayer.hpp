@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/UI/Layer.hpp"
+#include "Kit/UI/Views/Layer.hpp"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "Kit/Render/AlertLayout.hpp"
 
-#include "Kit/UI/AlertController.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "Kit/Render/AlertLayout.hpp"
 #include "Kit/Render/TextPainter.hpp"
-#include "Kit/UI/AlertController.hpp"
-#include "Kit/UI/AlertView.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Views/AlertView.hpp"
 
 #include <algorithm>
 #include <numbers>

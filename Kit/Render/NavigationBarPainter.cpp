@@ -2,9 +2,9 @@
 
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/Render/TextStyle.hpp"
-#include "Kit/UI/BarButtonItem.hpp"
-#include "Kit/UI/NavigationBar.hpp"
-#include "Kit/UI/NavigationItem.hpp"
+#include "Kit/UI/Views/BarButtonItem.hpp"
+#include "Kit/UI/Views/NavigationBar.hpp"
+#include "Kit/UI/Views/NavigationItem.hpp"
 
 namespace kit {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kit/Foundation/Geometry.hpp"
-#include "Kit/UI/Layer.hpp"
+#include "Kit/UI/Views/Layer.hpp"
 
 #include "Kit/Render/CairoHandles.hpp"
 

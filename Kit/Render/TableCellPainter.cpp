@@ -1,6 +1,6 @@
 #include "Kit/Render/TableCellPainter.hpp"
 
-#include "Kit/UI/TableViewCell.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
 
 #include <numbers>
 

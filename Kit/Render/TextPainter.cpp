@@ -1,7 +1,7 @@
 #include "Kit/Render/TextPainter.hpp"
 
 #include "Kit/Render/TextStyle.hpp"
-#include "Kit/UI/Label.hpp"
+#include "Kit/UI/Views/Label.hpp"
 
 namespace kit {
 

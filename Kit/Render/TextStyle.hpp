@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kit/UI/Color.hpp"
-#include "Kit/UI/Font.hpp"
-#include "Kit/UI/TextAlignment.hpp"
+#include "Kit/UI/Views/Color.hpp"
+#include "Kit/UI/Views/Font.hpp"
+#include "Kit/UI/Views/TextAlignment.hpp"
 
 namespace kit {
 

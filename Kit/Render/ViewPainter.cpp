@@ -8,14 +8,14 @@
 #include "Kit/Render/PicturePainter.hpp"
 #include "Kit/Render/TableCellPainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
-#include "Kit/UI/AlertView.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/ImageView.hpp"
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/Layer.hpp"
-#include "Kit/UI/NavigationBar.hpp"
-#include "Kit/UI/TableViewCell.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/AlertView.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/Layer.hpp"
+#include "Kit/UI/Views/NavigationBar.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -8,10 +8,10 @@
 #include "Kit/Render/PicturePainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/Render/ViewPainter.hpp"
-#include "Kit/UI/AlertView.hpp"
-#include "Kit/UI/Layer.hpp"
-#include "Kit/UI/Screen.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Views/AlertView.hpp"
+#include "Kit/UI/Views/Layer.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 #include <algorithm>
 #include <cmath>

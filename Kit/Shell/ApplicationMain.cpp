@@ -15,11 +15,11 @@
 #include "Kit/Shell/ScriptRunner.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/ApplicationDelegate.hpp"
-#include "Kit/UI/PhoneConnection.hpp"
-#include "Kit/UI/Screen.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/ApplicationDelegate.hpp"
+#include "Kit/UI/Application/PhoneConnection.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 #include <cstdlib>
 #include <system_error>

@@ -11,9 +11,9 @@
 #include "Kit/Shell/HostControls.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
-#include "Kit/UI/UserInput.hpp"
-#include "Kit/UI/ViewTreeDump.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Views/ViewTreeDump.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "Kit/Shell/ViewLookup.hpp"
 
-#include "Kit/UI/PinchGestureRecognizer.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <functional>
 

@@ -9,11 +9,11 @@
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/HapticsLog.hpp"
-#include "Kit/UI/NavigationController.hpp"
-#include "Kit/UI/UserInput.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Controls/HapticsLog.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Views/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "Kit/Capture/ToneAudioSource.hpp"
 #include "Kit/Photos/Asset.hpp"
-#include "Kit/UI/HapticsLog.hpp"
-#include "Kit/UI/ViewTreeDump.hpp"
+#include "Kit/UI/Controls/HapticsLog.hpp"
+#include "Kit/UI/Views/ViewTreeDump.hpp"
 #include "Tests/Support/MovieProbe.hpp"
 #include "Tests/Support/SyntheticPicture.hpp"
 

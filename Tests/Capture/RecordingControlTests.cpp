@@ -3,8 +3,8 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Photos/Asset.hpp"
-#include "Kit/UI/AlertController.hpp"
-#include "Kit/UI/StoreReviewController.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Controllers/StoreReviewController.hpp"
 #include "Tests/Support/MovieProbe.hpp"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "Kit/Foundation/URL.hpp"
 #include "Kit/Imaging/ImageOrientation.hpp"
 #include "Kit/Photos/Asset.hpp"
-#include "Kit/UI/AlertController.hpp"
-#include "Kit/UI/HapticsLog.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Controls/HapticsLog.hpp"
 #include "Tests/Support/MovieProbe.hpp"
 
 #include <algorithm>

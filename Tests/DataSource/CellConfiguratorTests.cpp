@@ -1,7 +1,7 @@
 #include "Classes/DataSource/CellConfigurator.hpp"
-#include "Kit/UI/CollectionViewCell.hpp"
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/TableViewCell.hpp"
+#include "Kit/UI/Views/CollectionViewCell.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Classes/DataSource/CellConfigurator.hpp"
 #include "Classes/DataSource/CollectionViewDataSource.hpp"
 #include "Classes/DataSource/DataSource.hpp"
-#include "Kit/UI/CollectionReusableView.hpp"
-#include "Kit/UI/CollectionView.hpp"
-#include "Kit/UI/CollectionViewCell.hpp"
-#include "Kit/UI/TableViewCell.hpp"
+#include "Kit/UI/Views/CollectionReusableView.hpp"
+#include "Kit/UI/Views/CollectionView.hpp"
+#include "Kit/UI/Views/CollectionViewCell.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "Classes/DataSource/CellConfigurator.hpp"
 #include "Classes/DataSource/DataSource.hpp"
 #include "Classes/DataSource/TableViewDataSource.hpp"
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/TableView.hpp"
-#include "Kit/UI/TableViewCell.hpp"
-#include "Kit/UI/TableViewHeaderFooterView.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/TableView.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
+#include "Kit/UI/Views/TableViewHeaderFooterView.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "Classes/DI/DependencyContainer.hpp"
 #include "Classes/Presentation/Modules/Common/AlertRoutable.hpp"
 #include "Classes/Presentation/Modules/Common/BaseRouter.hpp"
-#include "Kit/UI/AlertController.hpp"
-#include "Kit/UI/NavigationController.hpp"
-#include "Kit/UI/TabBarController.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Controllers/TabBarController.hpp"
+#include "Kit/UI/Views/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "Classes/Presentation/Modules/Common/Transitions/EmbeddingViewController.hpp"
 #include "Classes/Presentation/Modules/Common/Transitions/ModuleTransition.hpp"
 #include "Classes/Presentation/Modules/Common/Transitions/ViperPrepareFor.hpp"
-#include "Kit/UI/View.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Views/View.hpp"
+#include "Kit/UI/Views/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Imaging/Image.hpp"
-#include "Kit/UI/Screen.hpp"
+#include "Kit/UI/Application/Screen.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <string>

@@ -6,9 +6,9 @@
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/Layer.hpp"
-#include "Kit/UI/ViewTreeDump.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Views/Layer.hpp"
+#include "Kit/UI/Views/ViewTreeDump.hpp"
 
 #include <nlohmann/json.hpp>
 

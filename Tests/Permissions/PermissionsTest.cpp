@@ -1,7 +1,7 @@
 #include "Tests/Permissions/PermissionsTest.hpp"
 
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/UserInput.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
 
 namespace kit::testing {
 

@@ -12,11 +12,11 @@
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/UserDefaults.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Device.hpp"
-#include "Kit/UI/NavigationController.hpp"
-#include "Kit/UI/Screen.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Views/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <atomic>

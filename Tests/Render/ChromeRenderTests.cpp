@@ -1,13 +1,13 @@
 // What the renderer draws of its own for views that carry only a model: alerts and navigation bars.
 
 #include "Kit/Render/WindowRenderer.hpp"
-#include "Kit/UI/AlertController.hpp"
-#include "Kit/UI/AlertView.hpp"
-#include "Kit/UI/BarButtonItem.hpp"
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/NavigationBar.hpp"
-#include "Kit/UI/NavigationItem.hpp"
-#include "Kit/UI/TableViewCell.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Views/AlertView.hpp"
+#include "Kit/UI/Views/BarButtonItem.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/NavigationBar.hpp"
+#include "Kit/UI/Views/NavigationItem.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
 #include "Tests/Render/RenderTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
 

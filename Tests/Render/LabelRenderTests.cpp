@@ -1,7 +1,7 @@
 // Label text drawn with Pango: wrapping within the label's width, the line limit, alignment, colour.
 
 #include "Kit/Render/WindowRenderer.hpp"
-#include "Kit/UI/Label.hpp"
+#include "Kit/UI/Views/Label.hpp"
 #include "Tests/Render/RenderTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
 

@@ -3,7 +3,7 @@
 #include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/ImageView.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
 #include "Tests/Render/RenderTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
 

@@ -3,8 +3,8 @@
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Imaging/ImageCoder.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
-#include "Kit/UI/Screen.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Views/Window.hpp"
 #include "Tests/Render/RenderTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
 

@@ -4,7 +4,7 @@
 #include "Classes/Services/TopPresenter.hpp"
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
-#include "Kit/UI/NavigationController.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
 
 using namespace kit;
 using namespace kit::testing;

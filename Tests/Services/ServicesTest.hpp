@@ -3,10 +3,10 @@
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Device/ScriptedPermissionPrompter.hpp"
-#include "Kit/UI/AlertController.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/ViewController.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
+#include "Kit/UI/Views/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <memory>

@@ -4,13 +4,13 @@
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
-#include "Kit/UI/Device.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/PanGestureRecognizer.hpp"
-#include "Kit/UI/PinchGestureRecognizer.hpp"
-#include "Kit/UI/ViewController.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Input/PanGestureRecognizer.hpp"
+#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 namespace kit::testing {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kit/Foundation/Geometry.hpp"
-#include "Kit/UI/ApplicationDelegate.hpp"
+#include "Kit/UI/Application/ApplicationDelegate.hpp"
 
 #include <functional>
 #include <memory>

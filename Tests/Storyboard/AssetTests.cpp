@@ -3,8 +3,8 @@
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
-#include "Kit/UI/ColorAssets.hpp"
-#include "Kit/UI/ImageAssets.hpp"
+#include "Kit/UI/Storyboards/ColorAssets.hpp"
+#include "Kit/UI/Storyboards/ImageAssets.hpp"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "Classes/Presentation/Modules/Permissions/PermissionsViewController.hpp"
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Imaging/Image.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/Storyboard.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Storyboards/Storyboard.hpp"
 
 #include <nlohmann/json.hpp>
 

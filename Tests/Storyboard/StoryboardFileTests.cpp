@@ -1,7 +1,7 @@
 #include "Tests/Storyboard/StoryboardTestSupport.hpp"
 
 #include "Kit/Foundation/FileManager.hpp"
-#include "Kit/UI/Storyboard.hpp"
+#include "Kit/UI/Storyboards/Storyboard.hpp"
 
 using namespace kit;
 using namespace kit::testing;

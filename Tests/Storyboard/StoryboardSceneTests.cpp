@@ -2,12 +2,12 @@
 
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Imaging/Image.hpp"
-#include "Kit/UI/ImageView.hpp"
-#include "Kit/UI/Layer.hpp"
-#include "Kit/UI/Storyboard.hpp"
-#include "Kit/UI/UserInput.hpp"
-#include "Kit/UI/ViewTreeDump.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
+#include "Kit/UI/Views/Layer.hpp"
+#include "Kit/UI/Storyboards/Storyboard.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Views/ViewTreeDump.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Kit/UI/LayoutConstraint.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/LayoutConstraint.hpp"
+#include "Kit/UI/Views/View.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <numbers>

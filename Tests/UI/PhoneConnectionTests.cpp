@@ -1,9 +1,9 @@
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Device.hpp"
-#include "Kit/UI/PhoneConnection.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Application/PhoneConnection.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <gtest/gtest.h>

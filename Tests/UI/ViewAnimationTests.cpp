@@ -1,6 +1,6 @@
-#include "Kit/UI/Layer.hpp"
-#include "Kit/UI/LayerTransaction.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/Layer.hpp"
+#include "Kit/UI/Views/LayerTransaction.hpp"
+#include "Kit/UI/Views/View.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <any>

@@ -1,6 +1,6 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
-#include "Kit/UI/AlertController.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
 
 using namespace kit;
 using namespace kit::testing;

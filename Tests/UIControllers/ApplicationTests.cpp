@@ -3,8 +3,8 @@
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
-#include "Kit/UI/StoreReviewController.hpp"
-#include "Kit/UI/WindowScene.hpp"
+#include "Kit/UI/Controllers/StoreReviewController.hpp"
+#include "Kit/UI/Application/WindowScene.hpp"
 
 #include <chrono>
 

@@ -5,7 +5,7 @@
 #include "Classes/Presentation/Modules/Common/BaseTableViewController.hpp"
 #include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Classes/Presentation/Modules/Common/DisposeBagImpl.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 using namespace kit;
 using namespace kit::testing;

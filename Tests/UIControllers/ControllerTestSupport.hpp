@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Device.hpp"
-#include "Kit/UI/NavigationBar.hpp"
-#include "Kit/UI/Screen.hpp"
-#include "Kit/UI/ViewController.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Views/NavigationBar.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
+#include "Kit/UI/Views/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Classes/Presentation/Modules/Common/ColorFromRGBString.hpp"
 #include "Classes/Presentation/Modules/Common/StyleNavigationBar.hpp"
-#include "Kit/UI/NavigationController.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
 
 using namespace kit;
 using namespace kit::testing;

@@ -1,7 +1,7 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
-#include "Kit/UI/NavigationController.hpp"
-#include "Kit/UI/TabBarController.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Controllers/TabBarController.hpp"
 
 using namespace kit;
 using namespace kit::testing;

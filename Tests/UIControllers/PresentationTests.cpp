@@ -1,7 +1,7 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
-#include "Kit/UI/NavigationController.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 using namespace kit;
 using namespace kit::testing;

@@ -1,11 +1,11 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
-#include "Kit/UI/AlertController.hpp"
-#include "Kit/UI/BarButtonItem.hpp"
-#include "Kit/UI/NavigationController.hpp"
-#include "Kit/UI/NavigationItem.hpp"
-#include "Kit/UI/View.hpp"
-#include "Kit/UI/ViewTreeDump.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Views/BarButtonItem.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Views/NavigationItem.hpp"
+#include "Kit/UI/Views/View.hpp"
+#include "Kit/UI/Views/ViewTreeDump.hpp"
 
 #include <numbers>
 

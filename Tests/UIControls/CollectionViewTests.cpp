@@ -1,6 +1,6 @@
-#include "Kit/UI/CollectionView.hpp"
-#include "Kit/UI/CollectionViewDataSource.hpp"
-#include "Kit/UI/CollectionViewDelegate.hpp"
+#include "Kit/UI/Views/CollectionView.hpp"
+#include "Kit/UI/Views/CollectionViewDataSource.hpp"
+#include "Kit/UI/Views/CollectionViewDelegate.hpp"
 
 #include <gtest/gtest.h>
 

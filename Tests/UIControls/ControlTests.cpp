@@ -1,8 +1,8 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/ImageView.hpp"
-#include "Kit/UI/Label.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
+#include "Kit/UI/Views/Label.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/StackView.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/StackView.hpp"
 
 #include <gtest/gtest.h>
 

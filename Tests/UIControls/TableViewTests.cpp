@@ -1,7 +1,7 @@
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/TableView.hpp"
-#include "Kit/UI/TableViewDataSource.hpp"
-#include "Kit/UI/TableViewDelegate.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/TableView.hpp"
+#include "Kit/UI/Views/TableViewDataSource.hpp"
+#include "Kit/UI/Views/TableViewDelegate.hpp"
 
 #include <gtest/gtest.h>
 

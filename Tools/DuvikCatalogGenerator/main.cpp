@@ -6,7 +6,7 @@
 //     DuvikCatalogGenerator <Resources folder> <output folder>
 
 #include "Kit/Imaging/ImageAssetLocator.hpp"
-#include "Kit/UI/StoryboardDocument.hpp"
+#include "Kit/UI/Storyboards/StoryboardDocument.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamRouter.hpp"
 
 #include "Classes/Presentation/Modules/Settings/SettingsAssembly.hpp"
-#include "Kit/UI/ViewController.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 
 void CaptureCamRouter::openSettings()
 {

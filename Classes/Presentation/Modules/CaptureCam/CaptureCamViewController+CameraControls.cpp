@@ -3,14 +3,14 @@
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/Console.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/ImageAssets.hpp"
-#include "Kit/UI/ImpactFeedbackGenerator.hpp"
-#include "Kit/UI/LayoutConstraint.hpp"
-#include "Kit/UI/PinchGestureRecognizer.hpp"
-#include "Kit/UI/Screen.hpp"
-#include "Kit/UI/Window.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Storyboards/ImageAssets.hpp"
+#include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
+#include "Kit/UI/Views/LayoutConstraint.hpp"
+#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 #include <algorithm>
 #include <cmath>

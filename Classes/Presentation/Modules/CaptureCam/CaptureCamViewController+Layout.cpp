@@ -4,14 +4,14 @@
 #include "Classes/Presentation/Modules/Common/StyleNavigationBar.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/Device.hpp"
-#include "Kit/UI/ImageView.hpp"
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/Layer.hpp"
-#include "Kit/UI/PanGestureRecognizer.hpp"
-#include "Kit/UI/PinchGestureRecognizer.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/Layer.hpp"
+#include "Kit/UI/Input/PanGestureRecognizer.hpp"
+#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 
 #include <numbers>
 #include <string>

@@ -1,9 +1,9 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Kit/Foundation/Console.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/Device.hpp"
-#include "Kit/UI/ImageView.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
 
 #include <numbers>
 

@@ -7,11 +7,11 @@
 #include "Kit/Foundation/URL.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Photos/SavedPhotosAlbum.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/ImageView.hpp"
-#include "Kit/UI/ImpactFeedbackGenerator.hpp"
-#include "Kit/UI/TapGestureRecognizer.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
+#include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
+#include "Kit/UI/Input/TapGestureRecognizer.hpp"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include "Classes/Capture/PreviewView.hpp"
 #include "Kit/Foundation/Bundle.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/ImageAssets.hpp"
-#include "Kit/UI/ImpactFeedbackGenerator.hpp"
-#include "Kit/UI/Layer.hpp"
-#include "Kit/UI/LayerTransaction.hpp"
-#include "Kit/UI/LayoutConstraint.hpp"
-#include "Kit/UI/PanGestureRecognizer.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Storyboards/ImageAssets.hpp"
+#include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
+#include "Kit/UI/Views/Layer.hpp"
+#include "Kit/UI/Views/LayerTransaction.hpp"
+#include "Kit/UI/Views/LayoutConstraint.hpp"
+#include "Kit/UI/Input/PanGestureRecognizer.hpp"
 
 // The window grows and shrinks around its centre.
 void CaptureCamViewController::pipShapeTapped(kit::Button&)

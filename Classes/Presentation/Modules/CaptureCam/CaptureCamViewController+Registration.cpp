@@ -1,12 +1,12 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Classes/Capture/PreviewView.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/ClassRegistry.hpp"
-#include "Kit/UI/ImageView.hpp"
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/LayoutConstraint.hpp"
-#include "Kit/UI/TapGestureRecognizer.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Storyboards/ClassRegistry.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/LayoutConstraint.hpp"
+#include "Kit/UI/Input/TapGestureRecognizer.hpp"
 
 void CaptureCamViewController::registerClass()
 {

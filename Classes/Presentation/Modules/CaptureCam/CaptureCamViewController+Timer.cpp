@@ -1,7 +1,7 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Kit/Foundation/Timer.hpp"
-#include "Kit/UI/Label.hpp"
+#include "Kit/UI/Views/Label.hpp"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
-#include "Kit/UI/Screen.hpp"
+#include "Kit/UI/Application/Screen.hpp"
 
 CaptureCamViewController::CaptureCamViewController()
     : m_backCameraVideoDataOutput(std::make_shared<kit::VideoDataOutput>())

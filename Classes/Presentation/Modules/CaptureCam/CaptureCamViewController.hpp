@@ -16,7 +16,7 @@
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Foundation/Observable.hpp"
 #include "Kit/Media/MediaTime.hpp"
-#include "Kit/UI/Application.hpp"
+#include "Kit/UI/Application/Application.hpp"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/UI/AlertAction.hpp"
+#include "Kit/UI/Controllers/AlertAction.hpp"
 
 #include <functional>
 #include <string>

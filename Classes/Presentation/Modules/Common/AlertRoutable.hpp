@@ -2,7 +2,7 @@
 
 #include "Classes/Presentation/Modules/Common/AlertAction.hpp"
 #include "Classes/Presentation/Modules/Common/Routable.hpp"
-#include "Kit/UI/AlertController.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Presentation/Modules/Common/ViewLifecycleForwarding.hpp"
-#include "Kit/UI/CollectionViewController.hpp"
+#include "Kit/UI/Controllers/CollectionViewController.hpp"
 
 #include <optional>
 #include <string>

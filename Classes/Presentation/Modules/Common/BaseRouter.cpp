@@ -1,6 +1,6 @@
 #include "Classes/Presentation/Modules/Common/BaseRouter.hpp"
 
-#include "Kit/UI/NavigationController.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
 
 BaseRouter::BaseRouter(std::shared_ptr<ModuleResolver> container, RouterContext context)
     : m_context(std::move(context))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Presentation/Modules/Common/ViewLifecycleForwarding.hpp"
-#include "Kit/UI/TabBarController.hpp"
+#include "Kit/UI/Controllers/TabBarController.hpp"
 
 #include <optional>
 #include <string>

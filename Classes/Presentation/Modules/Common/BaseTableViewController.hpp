@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Presentation/Modules/Common/ViewLifecycleForwarding.hpp"
-#include "Kit/UI/TableViewController.hpp"
+#include "Kit/UI/Controllers/TableViewController.hpp"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Presentation/Modules/Common/ViewLifecycleForwarding.hpp"
-#include "Kit/UI/ViewController.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/UI/Color.hpp"
+#include "Kit/UI/Views/Color.hpp"
 
 #include <optional>
 #include <string_view>

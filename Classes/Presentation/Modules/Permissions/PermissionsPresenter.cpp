@@ -9,7 +9,7 @@
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Foundation/UserDefaults.hpp"
-#include "Kit/UI/Button.hpp"
+#include "Kit/UI/Controls/Button.hpp"
 
 namespace {
 

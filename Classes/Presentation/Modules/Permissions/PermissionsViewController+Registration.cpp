@@ -1,7 +1,7 @@
 #include "Classes/Presentation/Modules/Permissions/PermissionsViewController.hpp"
 
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/ClassRegistry.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Storyboards/ClassRegistry.hpp"
 
 void PermissionsViewController::registerClass()
 {

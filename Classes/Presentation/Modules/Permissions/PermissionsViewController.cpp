@@ -4,9 +4,9 @@
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
-#include "Kit/UI/Application.hpp"
-#include "Kit/UI/Button.hpp"
-#include "Kit/UI/LayoutConstraint.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Views/LayoutConstraint.hpp"
 
 PermissionsViewController::PermissionsViewController(const kit::Coder& coder)
     : BaseViewController(coder)

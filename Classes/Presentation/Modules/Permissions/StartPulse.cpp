@@ -1,7 +1,7 @@
 #include "Classes/Presentation/Modules/Permissions/StartPulse.hpp"
 
-#include "Kit/UI/Layer.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/Layer.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <limits>
 

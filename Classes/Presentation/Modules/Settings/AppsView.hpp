@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Classes/Presentation/Modules/Settings/OtherApp.hpp"
-#include "Kit/UI/View.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <memory>
 #include <vector>

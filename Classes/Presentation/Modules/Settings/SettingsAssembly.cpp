@@ -7,7 +7,7 @@
 #include "Classes/Presentation/Modules/Settings/SettingsRouter.hpp"
 #include "Classes/Presentation/Modules/Settings/SettingsViewController.hpp"
 #include "Kit/Foundation/FatalError.hpp"
-#include "Kit/UI/NavigationController.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
 
 SettingsModule SettingsAssembly::build() const
 {

@@ -1,6 +1,6 @@
 #include "Classes/Presentation/Modules/Settings/SettingsRouter.hpp"
 
-#include "Kit/UI/Application.hpp"
+#include "Kit/UI/Application/Application.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Classes/Presentation/Modules/Settings/SettingsViewController.hpp"
 
-#include "Kit/UI/ClassRegistry.hpp"
-#include "Kit/UI/TableView.hpp"
+#include "Kit/UI/Storyboards/ClassRegistry.hpp"
+#include "Kit/UI/Views/TableView.hpp"
 
 void SettingsViewController::registerClass()
 {

@@ -7,12 +7,12 @@
 #include "Classes/Presentation/Modules/Settings/AppsView.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/FatalError.hpp"
-#include "Kit/UI/BarButtonItem.hpp"
-#include "Kit/UI/ImageView.hpp"
-#include "Kit/UI/Label.hpp"
-#include "Kit/UI/NavigationItem.hpp"
-#include "Kit/UI/TableView.hpp"
-#include "Kit/UI/TableViewCell.hpp"
+#include "Kit/UI/Views/BarButtonItem.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
+#include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/NavigationItem.hpp"
+#include "Kit/UI/Views/TableView.hpp"
+#include "Kit/UI/Views/TableViewCell.hpp"
 
 namespace {
 

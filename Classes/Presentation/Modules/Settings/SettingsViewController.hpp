@@ -2,7 +2,7 @@
 
 #include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Classes/Presentation/Modules/Settings/SettingsViewInput.hpp"
-#include "Kit/UI/TableViewDelegate.hpp"
+#include "Kit/UI/Views/TableViewDelegate.hpp"
 
 #include <memory>
 #include <optional>

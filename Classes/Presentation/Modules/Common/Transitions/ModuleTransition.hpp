@@ -4,7 +4,7 @@
 #include "Classes/Presentation/Modules/Common/Transitions/AnyModuleTransition.hpp"
 #include "Classes/Presentation/Modules/Common/Transitions/ModuleTransitionDestination.hpp"
 #include "Kit/Foundation/FatalError.hpp"
-#include "Kit/UI/ViewController.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 
 #include <functional>
 #include <memory>

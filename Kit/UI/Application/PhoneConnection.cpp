@@ -1,0 +1,59 @@
+#include "Kit/UI/Application/PhoneConnection.hpp"
+
+#include "Kit/Device/Phone.hpp"
+#include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Foundation/NotificationCenter.hpp"
+#include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/Device.hpp"
+
+namespace kit {
+
+namespace {
+
+struct Step {
+    Application::State state;
+    const char* notification;
+};
+
+Step stepFor(ApplicationTransition transition)
+{
+    switch (transition) {
+    case ApplicationTransition::willResignActive:
+        return { Application::State::inactive, Application::willResignActiveNotification };
+    case ApplicationTransition::didEnterBackground:
+        return { Application::State::background, Application::didEnterBackgroundNotification };
+    case ApplicationTransition::willEnterForeground:
+        return { Application::State::inactive, Application::willEnterForegroundNotification };
+    case ApplicationTransition::didBecomeActive:
+        return { Application::State::active, Application::didBecomeActiveNotification };
+    }
+    return { Application::State::active, Application::didBecomeActiveNotification };
+}
+
+// The two enumerations share the platform's numbers.
+static_assert(int(Device::Orientation::faceDown) == int(DeviceOrientation::faceDown));
+
+Device::Orientation orientationFor(DeviceOrientation orientation)
+{
+    return Device::Orientation(int(orientation));
+}
+
+}
+
+std::unique_ptr<PhoneConnection> PhoneConnection::connect()
+{
+    auto connection = std::make_unique<PhoneConnection>();
+    auto& events = Phone::shared().events();
+    connection->m_subscriptions.push_back(events.applicationTransitions.subscribe([](const ApplicationTransition& transition) {
+        DispatchQueue::main()->async([step = stepFor(transition)] {
+            Application::shared().setApplicationState(step.state);
+            NotificationCenter::defaultCenter().post(step.notification, &Application::shared());
+        });
+    }));
+    connection->m_subscriptions.push_back(events.orientationChanged.subscribe([](const DeviceOrientation& orientation) {
+        DispatchQueue::main()->async([orientation] { Device::current().setOrientation(orientationFor(orientation)); });
+    }));
+    return connection;
+}
+
+}

@@ -1,0 +1,199 @@
+#include "Kit/UI/Input/UserInput.hpp"
+
+#include "Kit/UI/Views/CollectionView.hpp"
+#include "Kit/UI/Controls/Control.hpp"
+#include "Kit/UI/Input/PanGestureRecognizer.hpp"
+#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
+#include "Kit/UI/Views/TableView.hpp"
+#include "Kit/UI/Input/TapGestureRecognizer.hpp"
+#include "Kit/UI/Views/Window.hpp"
+
+namespace kit {
+
+namespace {
+
+template<typename Recognizer>
+std::shared_ptr<Recognizer> firstEnabled(const View& view)
+{
+    for (auto& recognizer : view.gestureRecognizers()) {
+        if (auto typed = std::dynamic_pointer_cast<Recognizer>(recognizer); typed && typed->isEnabled())
+            return typed;
+    }
+    return nullptr;
+}
+
+template<typename Container>
+std::shared_ptr<Container> enclosing(const View& view)
+{
+    for (auto parent = view.superview(); parent; parent = parent->superview()) {
+        if (auto typed = std::dynamic_pointer_cast<Container>(parent))
+            return typed;
+    }
+    return nullptr;
+}
+
+}
+
+const char* UserInput::name(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::delivered:
+        return "delivered";
+    case Outcome::notInWindow:
+        return "not in a window";
+    case Outcome::hidden:
+        return "hidden";
+    case Outcome::transparent:
+        return "transparent";
+    case Outcome::ignoresTouches:
+        return "ignores touches";
+    case Outcome::disabled:
+        return "disabled";
+    case Outcome::covered:
+        return "covered";
+    case Outcome::nothingToTap:
+        return "nothing to tap";
+    }
+    return "?";
+}
+
+UserInput::Outcome UserInput::reachable(const View& view)
+{
+    if (!view.window())
+        return Outcome::notInWindow;
+    for (const View* v = &view; v; v = v->superview().get()) {
+        if (v->isHidden())
+            return Outcome::hidden;
+        if (v->alpha() < 0.01)
+            return Outcome::transparent;
+        if (!v->isUserInteractionEnabled())
+            return Outcome::ignoresTouches;
+    }
+    return Outcome::delivered;
+}
+
+// The tap as the view takes it; false when the view has nothing that reacts to a tap.
+bool UserInput::deliverTap(const std::shared_ptr<View>& view, int taps, std::optional<Point> pointInWindow)
+{
+    if (auto control = std::dynamic_pointer_cast<Control>(view)) {
+        control->sendActions(ControlEvent::touchDown);
+        control->sendActions(ControlEvent::touchUpInside | ControlEvent::primaryActionTriggered);
+        return true;
+    }
+    bool handled = false;
+    for (auto& recognizer : view->gestureRecognizers()) {
+        auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(recognizer);
+        if (!tap || !tap->isEnabled())
+            continue;
+        tap->m_locationInWindow = pointInWindow.value_or(view->convert(Point { view->bounds().midX(), view->bounds().midY() }, nullptr));
+        handled = tap->setState(taps >= tap->numberOfTapsRequired() ? GestureRecognizer::State::recognized : GestureRecognizer::State::failed) || handled;
+    }
+    if (handled)
+        return true;
+    if (auto cell = std::dynamic_pointer_cast<TableViewCell>(view)) {
+        auto table = enclosing<TableView>(*cell);
+        auto indexPath = table ? table->indexPathForCell(*cell) : std::nullopt;
+        return indexPath && table->userSelectRow(*indexPath);
+    }
+    if (auto cell = std::dynamic_pointer_cast<CollectionViewCell>(view)) {
+        auto collection = enclosing<CollectionView>(*cell);
+        auto indexPath = collection ? collection->indexPathForCell(*cell) : std::nullopt;
+        return indexPath && collection->userSelectItem(*indexPath);
+    }
+    return false;
+}
+
+UserInput::Outcome UserInput::tap(const std::shared_ptr<View>& view, int taps)
+{
+    if (!view)
+        return Outcome::nothingToTap;
+    if (auto outcome = reachable(*view); outcome != Outcome::delivered)
+        return outcome;
+    if (auto control = std::dynamic_pointer_cast<Control>(view); control && !control->isEnabled())
+        return Outcome::disabled;
+    auto window = view->window();
+    Point centre = view->convert(Point { view->bounds().midX(), view->bounds().midY() }, window.get());
+    auto hit = window->hitTest(centre);
+    if (!hit || (hit != view && !hit->isDescendant(*view)))
+        return Outcome::covered;
+    return deliverTap(view, taps, std::nullopt) ? Outcome::delivered : Outcome::nothingToTap;
+}
+
+UserInput::Outcome UserInput::tapAt(const std::shared_ptr<Window>& window, Point point, int taps)
+{
+    if (!window)
+        return Outcome::notInWindow;
+    if (auto outcome = reachable(*window); outcome != Outcome::delivered)
+        return outcome;
+    for (auto view = window->hitTest(point); view; view = view->superview()) {
+        if (auto control = std::dynamic_pointer_cast<Control>(view); control && !control->isEnabled())
+            return Outcome::disabled;
+        if (deliverTap(view, taps, point))
+            return Outcome::delivered;
+    }
+    return Outcome::nothingToTap;
+}
+
+UserInput::Outcome UserInput::pan(const std::shared_ptr<View>& view, const std::vector<Point>& translations, double stepSeconds)
+{
+    if (!view)
+        return Outcome::nothingToTap;
+    if (auto outcome = reachable(*view); outcome != Outcome::delivered)
+        return outcome;
+    auto recognizer = firstEnabled<PanGestureRecognizer>(*view);
+    return recognizer && pan(recognizer, translations, stepSeconds) ? Outcome::delivered : Outcome::nothingToTap;
+}
+
+UserInput::Outcome UserInput::pinch(const std::shared_ptr<View>& view, const std::vector<double>& scales, double stepSeconds)
+{
+    if (!view)
+        return Outcome::nothingToTap;
+    if (auto outcome = reachable(*view); outcome != Outcome::delivered)
+        return outcome;
+    auto recognizer = firstEnabled<PinchGestureRecognizer>(*view);
+    return recognizer && pinch(recognizer, scales, stepSeconds) ? Outcome::delivered : Outcome::nothingToTap;
+}
+
+bool UserInput::pan(const std::shared_ptr<PanGestureRecognizer>& recognizer, const std::vector<Point>& translations, double stepSeconds)
+{
+    auto view = recognizer ? recognizer->view() : nullptr;
+    if (!view || !recognizer->isEnabled())
+        return false;
+    using State = GestureRecognizer::State;
+    if (translations.empty())
+        return recognizer->setState(State::failed);
+    Point start = view->convert(Point { view->bounds().midX(), view->bounds().midY() }, nullptr);
+    Point previous {};
+    for (size_t i = 0; i < translations.size(); ++i) {
+        Point t = translations[i];
+        recognizer->m_fingerInWindow = t;
+        recognizer->m_locationInWindow = { start.x + t.x, start.y + t.y };
+        recognizer->m_velocityInWindow = stepSeconds > 0 ? Point { (t.x - previous.x) / stepSeconds, (t.y - previous.y) / stepSeconds } : Point {};
+        previous = t;
+        // A handler may turn the recognizer off, which cancels the gesture.
+        if (!recognizer->isEnabled() || !recognizer->setState(i == 0 ? State::began : State::changed))
+            return false;
+    }
+    return recognizer->isEnabled() && recognizer->setState(State::ended);
+}
+
+bool UserInput::pinch(const std::shared_ptr<PinchGestureRecognizer>& recognizer, const std::vector<double>& scales, double stepSeconds, GestureEnd end)
+{
+    auto view = recognizer ? recognizer->view() : nullptr;
+    if (!view || !recognizer->isEnabled())
+        return false;
+    using State = GestureRecognizer::State;
+    if (scales.empty())
+        return recognizer->setState(State::failed);
+    recognizer->m_locationInWindow = view->convert(Point { view->bounds().midX(), view->bounds().midY() }, nullptr);
+    double previous = 1;
+    for (size_t i = 0; i < scales.size(); ++i) {
+        recognizer->setFingerScale(scales[i], stepSeconds > 0 ? (scales[i] - previous) / stepSeconds : 0);
+        previous = scales[i];
+        if (!recognizer->isEnabled() || !recognizer->setState(i == 0 ? State::began : State::changed))
+            return false;
+    }
+    return recognizer->isEnabled() && recognizer->setState(end == GestureEnd::cancelled ? State::cancelled : State::ended);
+}
+
+}
