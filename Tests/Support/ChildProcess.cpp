@@ -91,4 +91,14 @@ void ChildProcess::killAndReap()
     m_reaped = true;
 }
 
+std::optional<int> ChildProcess::waitForExit()
+{
+    int status = 0;
+    pid_t ended = waitpid(m_pid, &status, 0);
+    m_reaped = true;
+    if (ended != m_pid || !WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
 }

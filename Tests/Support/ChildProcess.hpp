@@ -29,6 +29,8 @@ public:
     std::optional<std::string> lastLineSoFar();
 
     void killAndReap();
+    // Waits for the child to end on its own; its exit status, or nothing when a signal ended it.
+    std::optional<int> waitForExit();
 
 private:
     bool fill(std::chrono::milliseconds timeout);
