@@ -9,10 +9,10 @@
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Controls/Button.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
 #include "Kit/UI/Views/Label.hpp"
-#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Views/Window.hpp"
 
 #include <benchmark/benchmark.h>

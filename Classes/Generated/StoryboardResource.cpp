@@ -1,10 +1,10 @@
 #include "Classes/Generated/StoryboardResource.hpp"
 
 #include "Kit/Foundation/Bundle.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Storyboards/ColorAssets.hpp"
 #include "Kit/UI/Storyboards/ImageAssets.hpp"
 #include "Kit/UI/Storyboards/Storyboard.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 
 namespace {
 

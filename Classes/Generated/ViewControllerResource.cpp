@@ -1,7 +1,7 @@
 #include "Classes/Generated/ViewControllerResource.hpp"
 
-#include "Kit/UI/Storyboards/Storyboard.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
+#include "Kit/UI/Storyboards/Storyboard.hpp"
 
 std::shared_ptr<kit::ViewController> ViewControllerResource::instantiate() const
 {

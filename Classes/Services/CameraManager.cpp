@@ -9,8 +9,8 @@
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/URL.hpp"
 #include "Kit/Photos/PhotoLibrary.hpp"
-#include "Kit/UI/Controllers/AlertController.hpp"
 #include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
 
 #include <string>
 #include <vector>

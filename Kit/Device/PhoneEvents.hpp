@@ -5,9 +5,9 @@
 #include "Kit/Device/DeviceOrientation.hpp"
 #include "Kit/Device/DiskSpace.hpp"
 #include "Kit/Device/InterruptionReason.hpp"
-#include "Kit/Foundation/ObserverList.hpp"
 #include "Kit/Device/RuntimeError.hpp"
 #include "Kit/Device/SystemPressureState.hpp"
+#include "Kit/Foundation/ObserverList.hpp"
 
 namespace kit {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Kit/Device/AuthorizationStatus.hpp"
-#include "Kit/Foundation/ObserverList.hpp"
 #include "Kit/Device/PermissionPrompter.hpp"
 #include "Kit/Device/PrivacyService.hpp"
+#include "Kit/Foundation/ObserverList.hpp"
 
 #include <array>
 #include <filesystem>

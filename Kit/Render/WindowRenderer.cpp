@@ -8,9 +8,9 @@
 #include "Kit/Render/PicturePainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/Render/ViewPainter.hpp"
+#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Views/AlertView.hpp"
 #include "Kit/UI/Views/Layer.hpp"
-#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Views/Window.hpp"
 
 #include <algorithm>

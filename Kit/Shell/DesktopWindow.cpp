@@ -13,13 +13,13 @@
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
-#include "Kit/UI/Controllers/AlertController.hpp"
-#include "Kit/UI/Views/AlertView.hpp"
 #include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
-#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Views/AlertView.hpp"
 #include "Kit/UI/Views/Window.hpp"
 
 #include <SDL.h>

@@ -9,9 +9,9 @@
 #include "Kit/Media/PixelFormat.hpp"
 #include "Kit/Photos/PhotoLibrary.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
 #include "Kit/UI/Views/Label.hpp"
-#include "Kit/UI/Application/Screen.hpp"
 
 #include <algorithm>
 #include <cmath>

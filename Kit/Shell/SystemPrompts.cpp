@@ -5,9 +5,9 @@
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Controllers/AlertController.hpp"
 #include "Kit/UI/Views/AlertView.hpp"
-#include "Kit/UI/Application/Screen.hpp"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Device/DeviceProfile.hpp"
 #include "Kit/UI/Controls/HapticsLog.hpp"
+#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 #include "Kit/UI/Views/Layer.hpp"
 #include "Kit/UI/Views/LayoutConstraint.hpp"
-#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 
 #include <cmath>
 #include <limits>

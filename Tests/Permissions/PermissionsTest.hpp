@@ -14,8 +14,8 @@
 #include "Kit/Foundation/UserDefaults.hpp"
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/Device.hpp"
-#include "Kit/UI/Controllers/NavigationController.hpp"
 #include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Controllers/NavigationController.hpp"
 #include "Kit/UI/Views/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 

@@ -5,12 +5,12 @@
 #include "Classes/Presentation/Modules/Settings/SettingsRouter.hpp"
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/FileManager.hpp"
-#include "Kit/UI/Views/BarButtonItem.hpp"
 #include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Views/BarButtonItem.hpp"
 #include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Views/NavigationItem.hpp"
 #include "Kit/UI/Views/StackView.hpp"
-#include "Kit/UI/Input/UserInput.hpp"
 
 using namespace kit;
 using namespace kit::testing;

@@ -5,11 +5,11 @@
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Controls/Button.hpp"
-#include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
+#include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Views/Window.hpp"
 
 namespace kit::testing {

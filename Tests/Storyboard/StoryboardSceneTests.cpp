@@ -2,10 +2,10 @@
 
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Imaging/Image.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Storyboards/Storyboard.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
 #include "Kit/UI/Views/Layer.hpp"
-#include "Kit/UI/Storyboards/Storyboard.hpp"
-#include "Kit/UI/Input/UserInput.hpp"
 #include "Kit/UI/Views/ViewTreeDump.hpp"
 #include "Kit/UI/Views/Window.hpp"
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Kit/Foundation/Bundle.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Input/TapGestureRecognizer.hpp"
 #include "Kit/UI/Storyboards/ClassRegistry.hpp"
 #include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Views/LayoutConstraint.hpp"
-#include "Kit/UI/Application/Screen.hpp"
-#include "Kit/UI/Input/TapGestureRecognizer.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <filesystem>

@@ -1,10 +1,10 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
-#include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Foundation/FileManager.hpp"
+#include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
-#include "Kit/UI/Controllers/StoreReviewController.hpp"
 #include "Kit/UI/Application/WindowScene.hpp"
+#include "Kit/UI/Controllers/StoreReviewController.hpp"
 
 #include <chrono>
 

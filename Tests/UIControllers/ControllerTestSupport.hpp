@@ -2,9 +2,9 @@
 
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/Device.hpp"
-#include "Kit/UI/Views/NavigationBar.hpp"
 #include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
+#include "Kit/UI/Views/NavigationBar.hpp"
 #include "Kit/UI/Views/Window.hpp"
 #include "Tests/Support/KitTest.hpp"
 

@@ -1,8 +1,8 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
 #include "Kit/UI/Controllers/AlertController.hpp"
-#include "Kit/UI/Views/BarButtonItem.hpp"
 #include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Views/BarButtonItem.hpp"
 #include "Kit/UI/Views/NavigationItem.hpp"
 #include "Kit/UI/Views/View.hpp"
 #include "Kit/UI/Views/ViewTreeDump.hpp"

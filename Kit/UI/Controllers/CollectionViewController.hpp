@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Views/CollectionView.hpp"
 #include "Kit/UI/Views/CollectionViewDataSource.hpp"
 #include "Kit/UI/Views/CollectionViewDelegate.hpp"
 #include "Kit/UI/Views/CollectionViewFlowLayout.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 
 #include <memory>
 

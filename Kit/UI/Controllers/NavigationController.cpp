@@ -1,8 +1,8 @@
 #include "Kit/UI/Controllers/NavigationController.hpp"
 
+#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Views/NavigationBar.hpp"
 #include "Kit/UI/Views/NavigationItem.hpp"
-#include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Views/View.hpp"
 
 #include <algorithm>

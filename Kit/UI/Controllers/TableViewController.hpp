@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Views/TableView.hpp"
 #include "Kit/UI/Views/TableViewDataSource.hpp"
 #include "Kit/UI/Views/TableViewDelegate.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/UI/Controllers/NavigationController.hpp"
-#include "Kit/UI/Views/NavigationItem.hpp"
 #include "Kit/UI/Controllers/TabBarController.hpp"
+#include "Kit/UI/Views/NavigationItem.hpp"
 #include "Kit/UI/Views/View.hpp"
 #include "Kit/UI/Views/Window.hpp"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Kit/Foundation/Geometry.hpp"
-#include "Kit/UI/Views/Color.hpp"
 #include "Kit/UI/Controls/Control.hpp"
+#include "Kit/UI/Views/Color.hpp"
 #include "Kit/UI/Views/Font.hpp"
 
 #include <map>

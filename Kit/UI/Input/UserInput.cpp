@@ -1,11 +1,11 @@
 #include "Kit/UI/Input/UserInput.hpp"
 
-#include "Kit/UI/Views/CollectionView.hpp"
 #include "Kit/UI/Controls/Control.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
-#include "Kit/UI/Views/TableView.hpp"
 #include "Kit/UI/Input/TapGestureRecognizer.hpp"
+#include "Kit/UI/Views/CollectionView.hpp"
+#include "Kit/UI/Views/TableView.hpp"
 #include "Kit/UI/Views/Window.hpp"
 
 namespace kit {

@@ -1,13 +1,13 @@
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Controls/Control.hpp"
 #include "Kit/UI/Storyboards/ClassRegistry.hpp"
 #include "Kit/UI/Views/CollectionView.hpp"
-#include "Kit/UI/Controls/Control.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
 #include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Views/ScrollView.hpp"
 #include "Kit/UI/Views/StackView.hpp"
 #include "Kit/UI/Views/TableView.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 
 namespace kit {
 

@@ -3,8 +3,8 @@
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Imaging/ImageCoder.hpp"
-#include "Kit/UI/Storyboards/AssetName.hpp"
 #include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Storyboards/AssetName.hpp"
 #include "Kit/UI/Storyboards/SystemSymbols.hpp"
 
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/FileManager.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Storyboards/AssetName.hpp"
 #include "Kit/UI/Storyboards/StoryboardSceneBuilder.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 
 namespace kit {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Controls/Control.hpp"
 #include "Kit/UI/Input/GestureRecognizer.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 
 #include <functional>
 #include <memory>

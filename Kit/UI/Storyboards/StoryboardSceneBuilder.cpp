@@ -1,13 +1,13 @@
 #include "Kit/UI/Storyboards/StoryboardSceneBuilder.hpp"
 
 #include "Kit/Foundation/FatalError.hpp"
-#include "Kit/UI/Views/LayoutConstraint.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
-#include "Kit/UI/Storyboards/StoryboardViewDecoder.hpp"
 #include "Kit/UI/Input/TapGestureRecognizer.hpp"
+#include "Kit/UI/Storyboards/StoryboardViewDecoder.hpp"
+#include "Kit/UI/Views/LayoutConstraint.hpp"
 #include "Kit/UI/Views/View.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 
 namespace kit {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Kit/UI/Views/ContentMode.hpp"
 #include "Kit/UI/Controls/ControlState.hpp"
+#include "Kit/UI/Views/ContentMode.hpp"
 #include "Kit/UI/Views/Font.hpp"
 #include "Kit/UI/Views/LayoutAnchor.hpp"
 #include "Kit/UI/Views/TextAlignment.hpp"

@@ -4,11 +4,11 @@
 #include "Kit/UI/Controls/Button.hpp"
 #include "Kit/UI/Storyboards/ColorAssets.hpp"
 #include "Kit/UI/Storyboards/ImageAssets.hpp"
+#include "Kit/UI/Storyboards/StoryboardValues.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
 #include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Views/Layer.hpp"
 #include "Kit/UI/Views/StackView.hpp"
-#include "Kit/UI/Storyboards/StoryboardValues.hpp"
 #include "Kit/UI/Views/TableView.hpp"
 
 namespace kit {

@@ -1,7 +1,7 @@
 #include "Kit/UI/Views/NavigationBar.hpp"
 
-#include "Kit/UI/Views/NavigationItem.hpp"
 #include "Kit/UI/Views/BarButtonItem.hpp"
+#include "Kit/UI/Views/NavigationItem.hpp"
 #include "Kit/UI/Views/ViewTreeDump.hpp"
 
 namespace kit {

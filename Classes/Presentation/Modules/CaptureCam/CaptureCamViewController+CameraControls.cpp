@@ -4,12 +4,12 @@
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/UI/Application/Application.hpp"
-#include "Kit/UI/Controls/Button.hpp"
-#include "Kit/UI/Storyboards/ImageAssets.hpp"
-#include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
-#include "Kit/UI/Views/LayoutConstraint.hpp"
-#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 #include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
+#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
+#include "Kit/UI/Storyboards/ImageAssets.hpp"
+#include "Kit/UI/Views/LayoutConstraint.hpp"
 #include "Kit/UI/Views/Window.hpp"
 
 #include <algorithm>

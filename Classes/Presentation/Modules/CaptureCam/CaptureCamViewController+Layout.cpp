@@ -5,13 +5,13 @@
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/UI/Application/Application.hpp"
-#include "Kit/UI/Controls/Button.hpp"
 #include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Input/PanGestureRecognizer.hpp"
+#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
 #include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Views/Layer.hpp"
-#include "Kit/UI/Input/PanGestureRecognizer.hpp"
-#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 
 #include <numbers>
 #include <string>

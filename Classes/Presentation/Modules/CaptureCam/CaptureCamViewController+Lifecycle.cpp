@@ -10,8 +10,8 @@
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
-#include "Kit/UI/Controls/Button.hpp"
 #include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Controls/Button.hpp"
 
 #include <mutex>
 

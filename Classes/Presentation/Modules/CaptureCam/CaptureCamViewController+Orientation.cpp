@@ -1,8 +1,8 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Kit/Foundation/Console.hpp"
-#include "Kit/UI/Controls/Button.hpp"
 #include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Controls/Button.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
 
 #include <numbers>

@@ -9,9 +9,9 @@
 #include "Kit/Photos/SavedPhotosAlbum.hpp"
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Controls/Button.hpp"
-#include "Kit/UI/Views/ImageView.hpp"
 #include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
 #include "Kit/UI/Input/TapGestureRecognizer.hpp"
+#include "Kit/UI/Views/ImageView.hpp"
 
 namespace {
 

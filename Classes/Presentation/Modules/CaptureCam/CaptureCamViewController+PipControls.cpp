@@ -3,12 +3,12 @@
 #include "Classes/Capture/PreviewView.hpp"
 #include "Kit/Foundation/Bundle.hpp"
 #include "Kit/UI/Controls/Button.hpp"
-#include "Kit/UI/Storyboards/ImageAssets.hpp"
 #include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
+#include "Kit/UI/Input/PanGestureRecognizer.hpp"
+#include "Kit/UI/Storyboards/ImageAssets.hpp"
 #include "Kit/UI/Views/Layer.hpp"
 #include "Kit/UI/Views/LayerTransaction.hpp"
 #include "Kit/UI/Views/LayoutConstraint.hpp"
-#include "Kit/UI/Input/PanGestureRecognizer.hpp"
 
 // The window grows and shrinks around its centre.
 void CaptureCamViewController::pipShapeTapped(kit::Button&)

@@ -12,14 +12,14 @@
 #include "Kit/Foundation/URL.hpp"
 #include "Kit/Photos/AssetCreationRequest.hpp"
 #include "Kit/Photos/PhotoLibrary.hpp"
-#include "Kit/UI/Controllers/AlertController.hpp"
-#include "Kit/UI/Controls/Button.hpp"
 #include "Kit/UI/Application/Device.hpp"
+#include "Kit/UI/Application/Scene.hpp"
+#include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Controllers/StoreReviewController.hpp"
+#include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
 #include "Kit/UI/Storyboards/ImageAssets.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
-#include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
-#include "Kit/UI/Application/Scene.hpp"
-#include "Kit/UI/Controllers/StoreReviewController.hpp"
 
 #include <numbers>
 

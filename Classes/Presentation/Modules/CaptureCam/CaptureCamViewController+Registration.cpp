@@ -2,11 +2,11 @@
 
 #include "Classes/Capture/PreviewView.hpp"
 #include "Kit/UI/Controls/Button.hpp"
+#include "Kit/UI/Input/TapGestureRecognizer.hpp"
 #include "Kit/UI/Storyboards/ClassRegistry.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
 #include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Views/LayoutConstraint.hpp"
-#include "Kit/UI/Input/TapGestureRecognizer.hpp"
 
 void CaptureCamViewController::registerClass()
 {

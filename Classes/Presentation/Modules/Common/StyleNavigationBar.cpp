@@ -1,8 +1,8 @@
 #include "Classes/Presentation/Modules/Common/StyleNavigationBar.hpp"
 
 #include "Classes/Presentation/Modules/Common/ColorFromRGBString.hpp"
-#include "Kit/UI/Views/NavigationBar.hpp"
 #include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Views/NavigationBar.hpp"
 
 void styleNavigationBar(kit::ViewController& controller)
 {

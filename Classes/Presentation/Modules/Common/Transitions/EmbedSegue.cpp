@@ -2,9 +2,9 @@
 
 #include "Classes/Presentation/Modules/Common/Transitions/EmbeddingViewController.hpp"
 #include "Kit/Foundation/FatalError.hpp"
+#include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Views/LayoutConstraint.hpp"
 #include "Kit/UI/Views/View.hpp"
-#include "Kit/UI/Controllers/ViewController.hpp"
 
 void EmbedSegue::perform()
 {

@@ -1,8 +1,8 @@
 #include "Classes/Presentation/Modules/Common/Transitions/ViperPrepareFor.hpp"
 
 #include "Classes/Presentation/Modules/Common/Transitions/AnyModuleTransition.hpp"
-#include "Kit/UI/Storyboards/StoryboardSegue.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
+#include "Kit/UI/Storyboards/StoryboardSegue.hpp"
 
 void viperPrepareFor(kit::ViewController& controller, kit::StoryboardSegue& segue, const std::shared_ptr<AnyModuleTransition>& sender)
 {
