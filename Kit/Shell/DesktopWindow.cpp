@@ -15,6 +15,7 @@
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/AlertController.hpp"
 #include "Kit/UI/AlertView.hpp"
+#include "Kit/UI/DisplayLink.hpp"
 #include "Kit/UI/Application.hpp"
 #include "Kit/UI/PanGestureRecognizer.hpp"
 #include "Kit/UI/PinchGestureRecognizer.hpp"
@@ -198,6 +199,7 @@ void DesktopWindow::draw()
     SDL_RenderClear(m_sdlRenderer);
     SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_sdlRenderer);
+    DisplayLink::screenDidShowFrame(Clock::current()->now());
 }
 
 Point DesktopWindow::screenPoint(int x, int y) const
