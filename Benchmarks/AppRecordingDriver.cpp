@@ -43,6 +43,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -95,6 +96,7 @@ struct Results {
     Mark launched, recordingStarted, recordingStopped, saved;
     int64_t frames = 0;
     int64_t framesDropped = 0;
+    std::array<int64_t, videoFrameDropStageCount> framesDroppedByStage {};
     std::string moviePath;
 };
 
@@ -195,6 +197,8 @@ private:
         m_results.saved = mark();
         m_results.frames = m_recorder->videoFrameCount();
         m_results.framesDropped = m_recorder->droppedVideoFrameCount();
+        for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage)
+            m_results.framesDroppedByStage[stage] = m_recorder->droppedVideoFrameCount(VideoFrameDropStage(stage));
         auto assets = kit::PhotoLibrary::shared()->fetchAssets();
         for (auto& asset : assets) {
             if (asset.mediaType == kit::AssetMediaType::video) {
@@ -305,6 +309,9 @@ void printResults(const Results& r, double processCPU, double processSeconds)
     printResult("recording_seconds", recording);
     printResult("frames", double(r.frames));
     printResult("frames_reported_dropped", double(r.framesDropped));
+    const char* stages[] = { "capture", "routing", "mixer", "writer" };
+    for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage)
+        printResult(std::string("frames_dropped_") + stages[stage], double(r.framesDroppedByStage[stage]));
     printResult("window_frames", double(r.recordingStopped.windowFrames - r.recordingStarted.windowFrames));
     printResult("window_frames_expected", recording * 60);
     printResult("window_frames_whole_run", double(r.saved.windowFrames));

@@ -72,6 +72,8 @@ printf 'recording %.2f s (tap to tap): %.0f frames expected at 30 fps by the clo
 printf 'video frames of the recording %s (after the first, which starts the timeline), in the movie %s, 30 a second from its first to its last %s\n' "$frames" "$in_movie" "$span"
 worst=$(printf '%s\n' "$reported" "$missing" "$gaps" | sort -n | tail -n 1)
 printf 'dropped: reported by the stages %s, missing from the movie %s, gaps in the movie %s   goal 0: %s\n' "$reported" "$missing" "$gaps" "$(verdict "$worst" "<=" 0)"
+printf 'dropped by stage: capture (camera, data output) %s, routing %s, mixer %s, writer %s\n' \
+    "$(figure frames_dropped_capture)" "$(figure frames_dropped_routing)" "$(figure frames_dropped_mixer)" "$(figure frames_dropped_writer)"
 printf 'window frames drawn while recording %s of %.0f at 60 fps (%s fps)   goal 60 fps: %s\n' "$drawn" "$expected_drawn" "$rate" \
     "$(verdict "$drawn" ">=" "$(awk -v e="$expected_drawn" 'BEGIN {print e * 0.99}')")"
 printf 'window frames drawn over the whole run %s of %.0f at 60 fps\n' "$(figure window_frames_whole_run)" "$(figure window_frames_whole_run_expected)"
