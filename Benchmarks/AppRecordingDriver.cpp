@@ -42,9 +42,14 @@
 #include <SDL.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -83,12 +88,39 @@ long peakResidentKilobytes()
     return -1;
 }
 
-// The moment a phase of the run began: the wall clock, the process's CPU time and the window's
-// frames shown so far.
+// The CPU time each thread has used, in seconds, summed by the thread's name (the queues and
+// workers name theirs; the main thread has the program's name).
+std::map<std::string, double> threadCPUSeconds()
+{
+    std::map<std::string, double> seconds;
+    static const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
+    std::error_code error;
+    for (auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // "tid (name) state ...": the name may hold spaces, so it ends at the last parenthesis.
+        auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::vector<std::string> field { std::istream_iterator<std::string>(fields), {} };
+        // After the name: state is field 3 of stat(5), utime 14 and stime 15.
+        if (field.size() < 13)
+            continue;
+        seconds[line.substr(open + 1, close - open - 1)] += (std::stod(field[11]) + std::stod(field[12])) / ticksPerSecond;
+    }
+    return seconds;
+}
+
+// The moment a phase of the run began: the wall clock, the process's CPU time (in all and by
+// thread) and the window's frames shown so far.
 struct Mark {
     SteadyClock::time_point wall;
     double cpu = 0;
     int64_t windowFrames = 0;
+    std::map<std::string, double> threadCPU;
 };
 
 struct Results {
@@ -132,7 +164,7 @@ public:
 private:
     enum class Phase { waitingForScreen, settling, recording, saving, done };
 
-    Mark mark() const { return { SteadyClock::now(), cpuSeconds(), m_windowFrames }; }
+    Mark mark() const { return { SteadyClock::now(), cpuSeconds(), m_windowFrames, threadCPUSeconds() }; }
     double secondsSince(const Mark& from) const { return std::chrono::duration<double>(SteadyClock::now() - from.wall).count(); }
 
     std::shared_ptr<CaptureCamViewController> controller() const
@@ -318,6 +350,13 @@ void printResults(const Results& r, double processCPU, double processSeconds)
     printResult("window_frames_whole_run_expected", between(r.launched, r.saved) * 60);
     printResult("cpu_seconds_per_second", (r.recordingStopped.cpu - r.recordingStarted.cpu) / recording);
     printResult("cpu_seconds_per_second_whole_process", processCPU / processSeconds);
+    // By thread while recording; threads that came and went meanwhile are left out.
+    for (auto& [name, seconds] : r.recordingStopped.threadCPU) {
+        auto before = r.recordingStarted.threadCPU.find(name);
+        double used = seconds - (before == r.recordingStarted.threadCPU.end() ? 0 : before->second);
+        if (used > 0)
+            std::cout << "result thread_cpu_seconds_per_second " << used / recording << ' ' << name << std::endl;
+    }
     printResult("process_seconds", processSeconds);
     printResult("startup_seconds", between(r.launched, r.recordingStarted));
     printResult("save_seconds", between(r.recordingStopped, r.saved));

@@ -79,5 +79,6 @@ printf 'window frames drawn while recording %s of %.0f at 60 fps (%s fps)   goal
 printf 'window frames drawn over the whole run %s of %.0f at 60 fps\n' "$(figure window_frames_whole_run)" "$(figure window_frames_whole_run_expected)"
 printf 'CPU %.2f s per second while recording; %.2f s per second over the whole process (%.1f s: start-up %.1f s, saving %.1f s)\n' \
     "$(figure cpu_seconds_per_second)" "$(figure cpu_seconds_per_second_whole_process)" "$(figure process_seconds)" "$(figure startup_seconds)" "$(figure save_seconds)"
+awk '$1 == "result" && $2 == "thread_cpu_seconds_per_second" && $3 >= 0.01 {name = $4; for (i = 5; i <= NF; ++i) name = name " " $i; printf "  %.2f  %s\n", $3, name}' "$work/out" | sort -rn | sed '1i CPU s per second while recording, by thread (0.01 and more):'
 printf 'peak memory %s MB\n' "$(figure peak_rss_mb)"
 echo "load at end:$(uptime | sed 's/.*load average://')"
