@@ -65,13 +65,16 @@ verdict() {
 frames=$(figure frames) reported=$(figure frames_reported_dropped) in_movie=$(figure movie_video_frames)
 span=$(figure movie_frame_span) recording=$(figure recording_seconds)
 missing=$((frames - in_movie)) gaps=$((span - in_movie))
+# The recording's frames are numbered 1 to $frames after the first, which starts the timeline.
+at_start=$(($(figure movie_first_frame) - 1)) at_end=$((frames - $(figure movie_last_frame)))
 drawn=$(figure window_frames) expected_drawn=$(figure window_frames_expected)
 rate=$(awk -v d="$drawn" -v s="$recording" 'BEGIN {printf "%.1f", d / s}')
-grep -v '^result ' "$work/out" | sort | uniq -c | sed 's/^ */console (times): /' || true
+grep -v -e '^result ' -e '^$' "$work/out" | sort | uniq -c | sed 's/^ */console (times): /' || true
 printf 'recording %.2f s (tap to tap): %.0f frames expected at 30 fps by the clock\n' "$recording" "$(awk -v s="$recording" 'BEGIN {print s * 30}')"
 printf 'video frames of the recording %s (after the first, which starts the timeline), in the movie %s, 30 a second from its first to its last %s\n' "$frames" "$in_movie" "$span"
 worst=$(printf '%s\n' "$reported" "$missing" "$gaps" | sort -n | tail -n 1)
-printf 'dropped: reported by the stages %s, missing from the movie %s, gaps in the movie %s   goal 0: %s\n' "$reported" "$missing" "$gaps" "$(verdict "$worst" "<=" 0)"
+printf 'dropped: reported by the stages %s, missing from the movie %s (at its start %s, in gaps %s, at its end %s)   goal 0: %s\n' \
+    "$reported" "$missing" "$at_start" "$gaps" "$at_end" "$(verdict "$worst" "<=" 0)"
 printf 'dropped by stage: capture (camera, data output) %s, routing %s, mixer %s, writer %s\n' \
     "$(figure frames_dropped_capture)" "$(figure frames_dropped_routing)" "$(figure frames_dropped_mixer)" "$(figure frames_dropped_writer)"
 printf 'window frames drawn while recording %s of %.0f at 60 fps (%s fps)   goal 60 fps: %s\n' "$drawn" "$expected_drawn" "$rate" \
