@@ -4,7 +4,8 @@
 //   RecordingDriver pictures DIR              the pre-drawn pictures as raw BGRA, for ffmpeg to read
 //   RecordingDriver offline DIR [FRAMES]      composed frames from PiPVideoMixer into the writer, as
 //                                             fast as the machine goes (300 frames by default)
-//   RecordingDriver probe DIR MOVIE           the video frames and the sound's length of a movie
+//   RecordingDriver probe DIR MOVIE           the video frames of a movie, the numbers of its first
+//                                             and last (time times 30) and the sound's length
 //   RecordingDriver realtime DIR SECONDS      the app's whole path in real time: the simulated
 //                                             phone's cameras (with sensor grain) and microphone,
 //                                             the capture session, the data outputs (which drop
@@ -547,6 +548,13 @@ int main(int argc, char** argv)
             return 1;
         printResult("movie_video_frames", double(counts->videoFrames.size()));
         printResult("movie_audio_seconds", counts->audioSeconds);
+        // The movie's first and last frame by number (its time times 30), and the frames 30 a
+        // second from one to the other: each one missing there is a gap.
+        if (!counts->videoFrames.empty()) {
+            printResult("movie_first_frame", double(*counts->videoFrames.begin()));
+            printResult("movie_last_frame", double(*counts->videoFrames.rbegin()));
+            printResult("movie_frame_span", double(*counts->videoFrames.rbegin() - *counts->videoFrames.begin() + 1));
+        }
         return 0;
     }
     if (job == "realtime" && argc > 3)

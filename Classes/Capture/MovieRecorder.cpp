@@ -103,8 +103,10 @@ void MovieRecorder::appendFrameLocked(const std::shared_ptr<kit::SampleBuffer>& 
         return;
     ++m_videoFrames;
     bool ready = m_assetWriterVideoInput && m_assetWriterVideoInput->isReadyForMoreMediaData();
-    if (!ready || !m_assetWriterVideoInput->append(sampleBuffer))
+    if (!ready || !m_assetWriterVideoInput->append(sampleBuffer)) {
         ++m_droppedVideoFrames;
+        ++m_droppedByStage[size_t(VideoFrameDropStage::writer)];
+    }
 }
 
 void MovieRecorder::appendAudio(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
@@ -131,13 +133,14 @@ void MovieRecorder::appendPendingAudioLocked()
     }
 }
 
-void MovieRecorder::noteDroppedVideoFrame(kit::MediaTime presentationTime)
+void MovieRecorder::noteDroppedVideoFrame(kit::MediaTime presentationTime, VideoFrameDropStage stage)
 {
     std::lock_guard lock(m_mutex);
     if (!isRecording() || !m_timelineStart || !(presentationTime > *m_timelineStart))
         return;
     ++m_videoFrames;
     ++m_droppedVideoFrames;
+    ++m_droppedByStage[size_t(stage)];
 }
 
 void MovieRecorder::finishRecording(Completion completion)
@@ -205,6 +208,12 @@ int64_t MovieRecorder::droppedVideoFrameCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_droppedVideoFrames;
+}
+
+int64_t MovieRecorder::droppedVideoFrameCount(VideoFrameDropStage stage) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_droppedByStage[size_t(stage)];
 }
 
 bool MovieRecorder::waitUntilWritten(std::chrono::milliseconds timeout)

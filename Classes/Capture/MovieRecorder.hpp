@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Classes/Capture/VideoFrameDropStage.hpp"
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Foundation/URL.hpp"
 #include "Kit/Media/MediaTime.hpp"
 #include "Kit/Writer/OutputSettings.hpp"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -48,9 +50,9 @@ public:
     void beginRecording();
     void appendVideo(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer);
     void appendAudio(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer);
-    // A frame of the recording that was lost before it reached the recorder (dropped by the
-    // capture output, or not composed). Frames before the movie's timeline starts do not count.
-    void noteDroppedVideoFrame(kit::MediaTime presentationTime);
+    // A frame of the recording that was lost before it reached the recorder. Frames before the
+    // movie's timeline starts do not count.
+    void noteDroppedVideoFrame(kit::MediaTime presentationTime, VideoFrameDropStage stage);
     // Calls the completion with the file's URL when the writer is done, on the writer's thread;
     // never when there was no writer. A recording in which no video frame reached the movie has
     // no movie: its writer is cancelled, and the completion is called with the URL, where no file is.
@@ -61,10 +63,12 @@ public:
     const kit::OutputSettings& videoSettings() const { return m_videoSettings; }
     const kit::OutputSettings& audioSettings() const { return m_audioSettings; }
 
-    // The frames of the movie's timeline after its first, and those of them that were dropped;
-    // final once finishRecording has been called.
+    // The frames of the movie's timeline after its first, and those of them that were dropped (in
+    // all, and at one stage: the writer's are counted here, the others noted by the caller); final
+    // once finishRecording has been called.
     int64_t videoFrameCount() const;
     int64_t droppedVideoFrameCount() const;
+    int64_t droppedVideoFrameCount(VideoFrameDropStage stage) const;
 
     static kit::URL makeOutputURL();
 
@@ -95,6 +99,7 @@ private:
     // Guarded by m_mutex: counted by the appends and noteDroppedVideoFrame, read by anyone.
     int64_t m_videoFrames { 0 };
     int64_t m_droppedVideoFrames { 0 };
+    std::array<int64_t, videoFrameDropStageCount> m_droppedByStage {};
     const kit::AffineTransform m_videoTransform;
     const kit::OutputSettings m_videoSettings;
     const kit::OutputSettings m_audioSettings;

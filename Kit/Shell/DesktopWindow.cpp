@@ -14,6 +14,7 @@
 #include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/DisplayLink.hpp"
 #include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Controllers/AlertController.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
@@ -198,6 +199,7 @@ void DesktopWindow::draw()
     SDL_RenderClear(m_sdlRenderer);
     SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_sdlRenderer);
+    DisplayLink::screenDidShowFrame(Clock::current()->now());
 }
 
 Point DesktopWindow::screenPoint(int x, int y) const

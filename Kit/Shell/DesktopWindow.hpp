@@ -31,7 +31,8 @@ class WindowRenderer;
 // - L, or the application opening "photos-redirect://", shows the photo library over the
 //   application (PhotoLibraryBrowser), which goes to the background meanwhile, as it does when the
 //   user switches to another application; the library's Done brings it back.
-// The window shows the screen scaled to fit the desktop; points are the screen's.
+// The window shows the screen scaled to fit the desktop; points are the screen's. Each frame put up
+// is reported to the display links.
 //
 // Thread contract: the main thread, which runs the main run loop between frames.
 class DesktopWindow {

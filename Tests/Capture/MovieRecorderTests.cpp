@@ -15,6 +15,7 @@
 #include <cstring>
 #include <future>
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <regex>
 #include <thread>
@@ -119,27 +120,30 @@ TEST_F(MovieRecorderTest, SoundThatArrivesBeforeTheFirstFrameButFollowsItIsKept)
     EXPECT_NEAR(movie->audio()->endSeconds, 1.05, 0.03);
 }
 
-// Frames lost before the recorder (noted by routing) count from the first frame on; the finished
-// recording says how many of its frames went, and the movie has the others.
+// Frames lost before the recorder (noted by routing) count from the first frame on, in all and by
+// the stage that lost them; the finished recording says how many of its frames went, and the movie
+// has the others.
 TEST_F(MovieRecorderTest, DroppedFramesAreCountedFromTheFirstFrameAndReported)
 {
     kit::testing::ConsoleCapture console;
     recorder.beginRecording();
-    recorder.noteDroppedVideoFrame(MediaTime::make(1, 1)); // before the timeline: not the movie's
+    recorder.noteDroppedVideoFrame(MediaTime::make(1, 1), VideoFrameDropStage::capture); // before the timeline: not the movie's
     recorder.appendVideo(frameAt(2.0));
-    recorder.noteDroppedVideoFrame(MediaTime::make(2, 1)); // the first frame's own time: not counted
+    recorder.noteDroppedVideoFrame(MediaTime::make(2, 1), VideoFrameDropStage::capture); // the first frame's own time: not counted
     for (int i = 1; i <= 6; ++i) {
         if (i == 2 || i == 5)
-            recorder.noteDroppedVideoFrame(frameAt(2.0 + i / 30.0)->presentationTimeStamp());
+            recorder.noteDroppedVideoFrame(frameAt(2.0 + i / 30.0)->presentationTimeStamp(), i == 2 ? VideoFrameDropStage::capture : VideoFrameDropStage::mixer);
         else
             recorder.appendVideo(frameAt(2.0 + i / 30.0));
         ASSERT_TRUE(recorder.waitUntilWritten(std::chrono::seconds(60)));
     }
     auto url = finish(recorder);
     ASSERT_TRUE(url);
-    recorder.noteDroppedVideoFrame(frameAt(3.0)->presentationTimeStamp()); // after the end
+    recorder.noteDroppedVideoFrame(frameAt(3.0)->presentationTimeStamp(), VideoFrameDropStage::routing); // after the end
     EXPECT_EQ(recorder.videoFrameCount(), 6);
     EXPECT_EQ(recorder.droppedVideoFrameCount(), 2);
+    for (auto [stage, count] : { std::pair { VideoFrameDropStage::capture, 1 }, { VideoFrameDropStage::routing, 0 }, { VideoFrameDropStage::mixer, 1 }, { VideoFrameDropStage::writer, 0 } })
+        EXPECT_EQ(recorder.droppedVideoFrameCount(stage), count) << int(stage);
     auto lines = console.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Dropped 2 of 6 video frames"), 1);
     auto movie = kit::testing::probeMovie(url->path());
@@ -152,7 +156,7 @@ TEST_F(MovieRecorderTest, ARecordingWhoseFramesWereAllDroppedIsAFailureWithoutAF
     kit::testing::ConsoleCapture console;
     recorder.beginRecording();
     recorder.appendVideo(frameAt(1.0));
-    recorder.noteDroppedVideoFrame(frameAt(1.0 + 1.0 / 30)->presentationTimeStamp());
+    recorder.noteDroppedVideoFrame(frameAt(1.0 + 1.0 / 30)->presentationTimeStamp(), VideoFrameDropStage::routing);
     auto url = finish(recorder);
     ASSERT_TRUE(url);
     EXPECT_FALSE(kit::FileManager::fileExists(url->path()));

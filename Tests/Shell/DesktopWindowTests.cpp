@@ -11,6 +11,7 @@
 #include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/Application/Application.hpp"
+#include "Kit/UI/Application/DisplayLink.hpp"
 #include "Kit/UI/Application/PhoneConnection.hpp"
 #include "Kit/UI/Controllers/AlertController.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
@@ -206,6 +207,34 @@ TEST_F(DesktopWindowTest, KeysTurnThePhoneSendItAwayAndTakeScreenshots)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->bitmap()->width(), 390 * 3);
     EXPECT_EQ(image->bitmap()->height(), 844 * 3);
+}
+
+// Each frame the window puts up reaches the display links that are added and valid, with its time;
+// a link invalidated, or let go by its last owner, hears no more.
+TEST_F(DesktopWindowTest, DisplayLinksHearEachFrameShown)
+{
+    std::vector<Clock::TimePoint> shown;
+    auto link = DisplayLink::create([&](DisplayLink& l) { shown.push_back(l.timestamp()); });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_TRUE(shown.empty()) << "not added yet";
+    link->add();
+    link->add();
+    for (int frame = 0; frame < 3; ++frame) {
+        advanceSeconds(1.0 / 60);
+        ASSERT_TRUE(desktop->frame());
+    }
+    ASSERT_EQ(shown.size(), 3u) << "once a frame, however often it was added";
+    EXPECT_LT(shown[0], shown[1]);
+    EXPECT_LT(shown[1], shown[2]);
+
+    int dropped = 0;
+    auto unowned = DisplayLink::create([&](DisplayLink&) { ++dropped; });
+    unowned->add();
+    unowned.reset();
+    link->invalidate();
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_EQ(dropped, 0);
 }
 
 // The system prompt is drawn over the application and answered by clicking its button; clicks

@@ -63,14 +63,14 @@ void CaptureCamViewController::routeVideoBuffer(const std::shared_ptr<kit::Sampl
 void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit::SampleBuffer>& fullScreenSampleBuffer)
 {
     if (!m_renderingEnabled) {
-        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp());
+        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp(), VideoFrameDropStage::routing);
         return;
     }
     auto fullScreenPixelBuffer = fullScreenSampleBuffer->imageBuffer();
     auto formatDescription = fullScreenSampleBuffer->formatDescription();
     auto pipPixelBuffer = m_currentPiPSampleBuffer ? m_currentPiPSampleBuffer->imageBuffer() : nullptr;
     if (!fullScreenPixelBuffer || !formatDescription || !pipPixelBuffer) {
-        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp());
+        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp(), VideoFrameDropStage::routing);
         return;
     }
 
@@ -81,7 +81,7 @@ void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit:
     auto mixedPixelBuffer = m_videoMixer.compose(fullScreenPixelBuffer, pipPixelBuffer);
     if (!mixedPixelBuffer) {
         kit::Console::print("Unable to combine video");
-        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp());
+        noteDroppedFrame(fullScreenSampleBuffer->presentationTimeStamp(), VideoFrameDropStage::mixer);
         return;
     }
 
@@ -97,7 +97,7 @@ void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit:
     if (!composedSampleBuffer) {
         kit::Console::print("Error: Unable to create sample buffer from pixelbuffer");
         if (recorder)
-            recorder->noteDroppedVideoFrame(fullScreenSampleBuffer->presentationTimeStamp());
+            recorder->noteDroppedVideoFrame(fullScreenSampleBuffer->presentationTimeStamp(), VideoFrameDropStage::mixer);
         return;
     }
     grabRequestedFrames(composedSampleBuffer);
@@ -152,13 +152,13 @@ void CaptureCamViewController::captureOutputDidDropSampleBuffer(kit::CaptureOutp
         : pipPosition == kit::CaptureDevicePosition::front ? m_backCameraVideoDataOutput.get()
                                                            : nullptr;
     if (&output == fullScreen && sampleBuffer)
-        noteDroppedFrame(sampleBuffer->presentationTimeStamp());
+        noteDroppedFrame(sampleBuffer->presentationTimeStamp(), VideoFrameDropStage::capture);
 }
 
-void CaptureCamViewController::noteDroppedFrame(kit::MediaTime presentationTime)
+void CaptureCamViewController::noteDroppedFrame(kit::MediaTime presentationTime, VideoFrameDropStage stage)
 {
     if (auto recorder = movieRecorder(); recorder && recorder->isRecording())
-        recorder->noteDroppedVideoFrame(presentationTime);
+        recorder->noteDroppedVideoFrame(presentationTime, stage);
 }
 
 std::shared_ptr<kit::SampleBuffer> CaptureCamViewController::wrapComposedFrame(const std::shared_ptr<kit::PixelBuffer>& pixelBuffer, const std::shared_ptr<const kit::FormatDescription>& formatDescription, kit::MediaTime presentationTime)

@@ -4,6 +4,7 @@
 #include "Classes/Capture/PiPVideoMixer.hpp"
 #include "Classes/Capture/SessionSetupResult.hpp"
 #include "Classes/Capture/SharedValue.hpp"
+#include "Classes/Capture/VideoFrameDropStage.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewInput.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/DeviceOrientation.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/PipShape.hpp"
@@ -276,7 +277,7 @@ private:
 
     void grabRequestedFrames(const std::shared_ptr<kit::SampleBuffer>& composedSampleBuffer);
     // Tells a running recording that one of its frames is lost (data output queue).
-    void noteDroppedFrame(kit::MediaTime presentationTime);
+    void noteDroppedFrame(kit::MediaTime presentationTime, VideoFrameDropStage stage);
     bool attachCamera(const CameraAttachment& camera);
     bool connectCameraOutput(const CameraAttachment& camera, const std::shared_ptr<kit::CaptureInputPort>& port);
     bool connectCameraPreview(const CameraAttachment& camera, const std::shared_ptr<kit::CaptureInputPort>& port);

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The whole application as a user runs it records 1080 x 1920 at 30 frames per second with its
+# desktop window open: `duvik`'s application main and delegate, the window drawing the capture
+# screen at 60 frames per second (SDL's offscreen video driver, so no screen is needed, on the real
+# clock), the capture screen's session, a recording started and stopped by taps on the record
+# button, the movie saved into the sandbox's photo library and then decoded.
+#
+# Prints the frames of the recording, the frames dropped as the stages reported them (a data
+# output's late drop, a camera that fell behind, routing, the mixer, the writer not ready) beside
+# the frames missing from the decoded movie (against the recording's count and as gaps at 30 a
+# second between its first and last frame), the window's frames drawn beside 60 a second, the
+# CPU time per second of the whole process (while recording, and over the whole run with start-up
+# and saving) and the peak memory, beside their goals (0 dropped, 60 frames a second drawn).
+#
+# With --grain the cameras film their scenes under sensor grain, which costs the encoder what a
+# camera's pictures do (the application's own cameras draw clean synthetic scenes).
+#
+# Usage: bash Benchmarks/app-recording.sh [--seconds N] [--grain] [--build-dir DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=30
+grain=()
+build_dir=build-release
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --seconds) seconds="$2"; shift 2 ;;
+        --grain) grain=(--grain); shift ;;
+        --build-dir) build_dir="$2"; shift 2 ;;
+        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
+    esac
+done
+
+bash scripts/install-deps.sh
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUVIK_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build_dir" --target AppRecordingDriver RecordingDriver >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== The whole application recording 1080 x 1920 at 30 fps with its window drawing at 60 fps: $seconds s${grain:+, cameras under sensor grain}"
+echo "machine: $(nproc) CPUs; build: $build_dir ($(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build_dir/CMakeCache.txt")); load at start:$(uptime | sed 's/.*load average://')"
+
+mkdir -p "$work/home"
+status=0
+"$build_dir/Benchmarks/AppRecordingDriver" "$work/home" "$seconds" "${grain[@]}" >"$work/out" 2>"$work/err" || status=$?
+if [ "$status" != 0 ]; then
+    echo "the driver failed (exit status $status):" >&2
+    cat "$work/out" "$work/err" >&2
+    exit 1
+fi
+movie=$(awk '$1 == "result" && $2 == "movie" {print $3}' "$work/out")
+"$build_dir/Benchmarks/RecordingDriver" probe "$work/home" "$movie" >>"$work/out"
+
+figure() {
+    awk -v key="$1" '$1 == "result" && $2 == key {print $3; found = 1} END {if (!found) print "nan"}' "$work/out" | head -n 1
+}
+verdict() {
+    awk -v v="$1" -v op="$2" -v limit="$3" 'BEGIN {ok = (op == "<=") ? v <= limit : v >= limit; print ok ? "met" : "MISSED"}'
+}
+
+frames=$(figure frames) reported=$(figure frames_reported_dropped) in_movie=$(figure movie_video_frames)
+span=$(figure movie_frame_span) recording=$(figure recording_seconds)
+missing=$((frames - in_movie)) gaps=$((span - in_movie))
+# The recording's frames are numbered 1 to $frames after the first, which starts the timeline.
+at_start=$(($(figure movie_first_frame) - 1)) at_end=$((frames - $(figure movie_last_frame)))
+drawn=$(figure window_frames) expected_drawn=$(figure window_frames_expected)
+rate=$(awk -v d="$drawn" -v s="$recording" 'BEGIN {printf "%.1f", d / s}')
+grep -v -e '^result ' -e '^$' "$work/out" | sort | uniq -c | sed 's/^ */console (times): /' || true
+printf 'recording %.2f s (tap to tap): %.0f frames expected at 30 fps by the clock\n' "$recording" "$(awk -v s="$recording" 'BEGIN {print s * 30}')"
+printf 'video frames of the recording %s (after the first, which starts the timeline), in the movie %s, 30 a second from its first to its last %s\n' "$frames" "$in_movie" "$span"
+worst=$(printf '%s\n' "$reported" "$missing" "$gaps" | sort -n | tail -n 1)
+printf 'dropped: reported by the stages %s, missing from the movie %s (at its start %s, in gaps %s, at its end %s)   goal 0: %s\n' \
+    "$reported" "$missing" "$at_start" "$gaps" "$at_end" "$(verdict "$worst" "<=" 0)"
+printf 'dropped by stage: capture (camera, data output) %s, routing %s, mixer %s, writer %s\n' \
+    "$(figure frames_dropped_capture)" "$(figure frames_dropped_routing)" "$(figure frames_dropped_mixer)" "$(figure frames_dropped_writer)"
+printf 'window frames drawn while recording %s of %.0f at 60 fps (%s fps)   goal 60 fps: %s\n' "$drawn" "$expected_drawn" "$rate" \
+    "$(verdict "$drawn" ">=" "$(awk -v e="$expected_drawn" 'BEGIN {print e * 0.99}')")"
+printf 'window frames drawn over the whole run %s of %.0f at 60 fps\n' "$(figure window_frames_whole_run)" "$(figure window_frames_whole_run_expected)"
+printf 'CPU %.2f s per second while recording; %.2f s per second over the whole process (%.1f s: start-up %.1f s, saving %.1f s)\n' \
+    "$(figure cpu_seconds_per_second)" "$(figure cpu_seconds_per_second_whole_process)" "$(figure process_seconds)" "$(figure startup_seconds)" "$(figure save_seconds)"
+awk '$1 == "result" && $2 == "thread_cpu_seconds_per_second" && $3 >= 0.01 {name = $4; for (i = 5; i <= NF; ++i) name = name " " $i; printf "  %.2f  %s\n", $3, name}' "$work/out" | sort -rn | sed '1i CPU s per second while recording, by thread (0.01 and more):'
+printf 'peak memory %s MB\n' "$(figure peak_rss_mb)"
+echo "load at end:$(uptime | sed 's/.*load average://')"
