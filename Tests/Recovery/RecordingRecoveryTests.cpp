@@ -11,6 +11,7 @@
 #include "Tests/Support/MovieProbe.hpp"
 #include "Tests/Writer/WriterTestSupport.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -149,9 +150,16 @@ TEST_F(RecordingRecoveryTest, TheNextStartBringsEveryKilledRecordingIntoTheLibra
         runsFound.insert(run);
         // What a player shows: every decoded frame for a thirtieth of a second from the start.
         double decoded = movie->video()->startSeconds + movie->video()->decodedFrames * frameSeconds;
+        // The header gives the longer track: on a busy machine the video encoder's lookahead
+        // leaves the sound a few frames ahead of the picture at the moment of the kill, and
+        // every whole fragment of either is kept. A track's length in the header also counts
+        // the last sample's whole duration (a frame, or an AAC packet and its padding), so it
+        // may run up to a few hundredths of a second past the last decoded sample.
         ASSERT_TRUE(movie->headerDurationSeconds);
-        EXPECT_NEAR(*movie->headerDurationSeconds, decoded, frameSeconds);
-        EXPECT_NEAR(asset.durationSeconds, decoded, frameSeconds);
+        double longer = std::max(decoded, movie->audio()->endSeconds);
+        EXPECT_GE(*movie->headerDurationSeconds, longer - 0.002);
+        EXPECT_LE(*movie->headerDurationSeconds, longer + 2 * frameSeconds);
+        EXPECT_NEAR(asset.durationSeconds, *movie->headerDurationSeconds, 0.001);
         EXPECT_LE(appended[run] * frameSeconds - decoded, 1.0) << "run " << run;
         EXPECT_NEAR(movie->video()->startSeconds, frameSeconds, 0.002); // the first frame only starts the timeline
         EXPECT_NEAR(movie->audio()->startSeconds, 0, 0.002);
