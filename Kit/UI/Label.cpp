@@ -35,18 +35,25 @@ void Label::setText(std::string text)
         return;
     m_text = std::move(text);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void Label::setFont(Font font)
 {
+    if (font == m_font)
+        return;
     m_font = font;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void Label::setNumberOfLines(int lines)
 {
+    if (std::max(0, lines) == m_numberOfLines)
+        return;
     m_numberOfLines = std::max(0, lines);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 double Label::estimatedLineHeight(const Font& font)
