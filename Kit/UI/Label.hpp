@@ -9,9 +9,10 @@
 
 namespace kit {
 
-// One or more lines of read-only text. Kit does not shape text; sizes are estimated from the font
-// size alone (see estimatedTextSize) until a renderer measures for real. Labels ignore touches by
-// default, as on the platform. Thread-bound to the main thread.
+// One or more lines of read-only text. Kit does not shape text: sizes come from the measurer a
+// renderer installs (TextMeasurer), and are estimated from the font size alone (estimatedTextSize)
+// while there is none. Labels ignore touches by default, as on the platform. Thread-bound to the
+// main thread.
 class Label : public View {
 public:
     explicit Label(Rect frame = {});
@@ -43,6 +44,8 @@ public:
     // points. Empty text is 0 × 0.
     static Size estimatedTextSize(const std::string& text, const Font& font, double maxWidth, int maxLines);
     static double estimatedLineHeight(const Font& font);
+    // The installed measurer's size, or the estimate without one.
+    static Size textSize(const std::string& text, const Font& font, double maxWidth, int maxLines);
 
 private:
     std::string m_text;
