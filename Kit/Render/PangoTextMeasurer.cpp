@@ -23,11 +23,9 @@ Size PangoTextMeasurer::measure(const std::string& text, const Font& font, doubl
         return {};
     TextStyle style { font, Color::black(), TextAlignment::natural, std::max(0, maxLines) };
     Size size = maxWidth > 0 ? m_text->measure(m_context.get(), text, style, maxWidth) : m_text->measureUnwrapped(m_context.get(), text, style);
-    // Whole points, as the platform rounds a label's size; the sixteenth covers a glyph advance
-    // that comes out a rounding unit wider at the scale the text is drawn at, which would push the
-    // last character onto an ellipsis.
-    constexpr double slack = 1.0 / 16;
-    return { std::ceil(size.width + slack), std::ceil(size.height) };
+    // Whole points, as the platform rounds a label's size. Metrics are unhinted (TextPainter), so
+    // the text is as wide at the screen's scale as here.
+    return { std::ceil(size.width), std::ceil(size.height) };
 }
 
 }
