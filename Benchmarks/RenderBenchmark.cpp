@@ -2,12 +2,15 @@
 // point screen at scale 3 with two camera previews holding 1080 × 1920 BGRA frames (the full-screen
 // one and the 103 × 206 point PiP window, both aspect fill), a dozen buttons with images and three
 // labels, laid out as the capture screen's storyboard lays them out. The goal is at most 8 ms a frame, so that the window keeps 60 fps beside a recording.
+// The filming cases run whole seconds of the 60 fps window while the cameras deliver 30 fps: drawn
+// every frame, as the window once did, or only when something shown changed, as it does now.
 
 #include "Classes/Capture/PreviewView.hpp"
 #include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Render/DrawingRecord.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Controls/Button.hpp"
@@ -18,7 +21,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +67,7 @@ struct CaptureScreen {
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
     std::shared_ptr<PreviewView> back = std::make_shared<PreviewView>(kit::Screen::main().bounds());
     std::shared_ptr<PreviewView> pip = std::make_shared<PreviewView>(kit::Rect::make(0, 0, 103, 206));
+    std::vector<std::shared_ptr<kit::Label>> timeLabels;
 
     CaptureScreen()
     {
@@ -118,6 +124,7 @@ struct CaptureScreen {
             label->setTextAlignment(kit::TextAlignment::center);
             label->setTransform(kit::AffineTransform::rotation(placed.turn));
             window->addSubview(label);
+            timeLabels.push_back(label);
         }
     }
 };
@@ -157,6 +164,67 @@ void BM_DrawCaptureScreenPreviewsOnly(benchmark::State& state)
     drawFrames(state, screen);
 }
 BENCHMARK(BM_DrawCaptureScreenPreviewsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double threadCPUSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// One iteration is one second of the window while filming: 60 window frames; the cameras hand both
+// previews a frame every second window frame and the recording's time labels change once a
+// second, as the screen's timer sets them. Reports the draws and the drawing thread's CPU
+// milliseconds per second of filming.
+void filmSeconds(benchmark::State& state, bool onlyChangedFrames)
+{
+    constexpr int windowFramesPerSecond = 60;
+    constexpr int windowFramesPerCameraFrame = 2;
+    CaptureScreen screen;
+    auto backFrames = makeFrames(1), frontFrames = makeFrames(2);
+    auto target = kit::Bitmap::create(1170, 2532);
+    kit::WindowRenderer renderer;
+    kit::DrawingRecord record;
+    size_t cameraFrame = 0;
+    int64_t seconds = 0, draws = 0;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        double cpuStart = threadCPUSeconds();
+        std::string time = "00:00:" + std::to_string(10 + seconds % 50);
+        for (auto& label : screen.timeLabels)
+            label->setText(time);
+        for (int frame = 0; frame < windowFramesPerSecond; ++frame) {
+            if (frame % windowFramesPerCameraFrame == 0) {
+                screen.back->videoPreviewLayer().enqueueFrame(backFrames[cameraFrame % framesPerCamera]);
+                screen.pip->videoPreviewLayer().enqueueFrame(frontFrames[(cameraFrame + 1) % framesPerCamera]);
+                ++cameraFrame;
+            }
+            screen.window->layoutIfNeeded();
+            if (onlyChangedFrames && !kit::WindowRenderer::needsDisplay(*screen.window, record))
+                continue;
+            if (!renderer.render(*screen.window, *target, &record))
+                state.SkipWithError("render failed");
+            ++draws;
+        }
+        benchmark::ClobberMemory();
+        cpuSeconds += threadCPUSeconds() - cpuStart;
+        ++seconds;
+    }
+    state.counters["draws_per_s"] = double(draws) / double(seconds);
+    state.counters["cpu_ms_per_s"] = cpuSeconds * 1000 / double(seconds);
+}
+
+void BM_FilmingDrawEveryFrame(benchmark::State& state)
+{
+    filmSeconds(state, false);
+}
+BENCHMARK(BM_FilmingDrawEveryFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_FilmingDrawChangedFrames(benchmark::State& state)
+{
+    filmSeconds(state, true);
+}
+BENCHMARK(BM_FilmingDrawChangedFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }
 

@@ -29,6 +29,20 @@ std::shared_ptr<PixelBuffer> CaptureVideoPreviewLayer::currentFrame() const
     return m_currentFrame;
 }
 
+void CaptureVideoPreviewLayer::setVideoGravity(LayerVideoGravity gravity)
+{
+    if (gravity == m_videoGravity)
+        return;
+    m_videoGravity = gravity;
+    setNeedsDisplay();
+}
+
+std::optional<uint64_t> CaptureVideoPreviewLayer::contentsGeneration() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frameGeneration;
+}
+
 LayerContentsGravity CaptureVideoPreviewLayer::contentsGravity() const
 {
     switch (m_videoGravity) {
@@ -52,6 +66,7 @@ void CaptureVideoPreviewLayer::enqueueFrame(std::shared_ptr<PixelBuffer> frame)
 {
     std::lock_guard lock(m_mutex);
     m_currentFrame = std::move(frame);
+    ++m_frameGeneration;
 }
 
 }

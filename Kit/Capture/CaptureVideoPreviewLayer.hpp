@@ -35,13 +35,15 @@ public:
     std::shared_ptr<CaptureConnection> connection() const;
 
     LayerVideoGravity videoGravity() const { return m_videoGravity; }
-    void setVideoGravity(LayerVideoGravity gravity) { m_videoGravity = gravity; }
+    void setVideoGravity(LayerVideoGravity gravity);
 
     std::shared_ptr<PixelBuffer> currentFrame() const;
 
     // The renderer's view of the preview: the current frame with the video gravity.
     std::shared_ptr<PixelBuffer> contentsPixelBuffer() const override { return currentFrame(); }
     LayerContentsGravity contentsGravity() const override;
+    // One more for each frame enqueued.
+    std::optional<uint64_t> contentsGeneration() const override;
 
     // For the session and the capture engine.
     void setConnection(std::shared_ptr<CaptureConnection> connection);
@@ -53,6 +55,7 @@ private:
     std::weak_ptr<CaptureMultiCamSession> m_session; // guarded by m_mutex
     std::weak_ptr<CaptureConnection> m_connection;   // guarded by m_mutex; the session holds it
     std::shared_ptr<PixelBuffer> m_currentFrame;     // guarded by m_mutex
+    uint64_t m_frameGeneration { 0 };                // guarded by m_mutex; the engine writes, the renderer reads
 };
 
 }

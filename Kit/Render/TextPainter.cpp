@@ -64,7 +64,6 @@ TextPainter::TextPainter()
     pango_cairo_context_set_font_options(m_context.get(), options.get());
 }
 
-// height 0 lays out without a height limit.
 CairoHandle<PangoLayout> TextPainter::layout(cairo_t* context, const std::string& text, const TextStyle& style, double width, double height)
 {
     // The context follows the cairo transform, so glyphs are rasterised for the pixels they land on.
@@ -76,7 +75,7 @@ CairoHandle<PangoLayout> TextPainter::layout(cairo_t* context, const std::string
     pango_font_description_set_absolute_size(font.get(), style.font.size * PANGO_SCALE);
     pango_layout_set_font_description(layout.get(), font.get());
 
-    pango_layout_set_width(layout.get(), pangoUnits(width));
+    pango_layout_set_width(layout.get(), width > 0 ? pangoUnits(width) : -1);
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     // A negative height is a line count; a positive one keeps the lines that fit the box. Either
     // limit works through the ellipsis; without one every line is kept.
@@ -102,9 +101,20 @@ Size TextPainter::measure(cairo_t* context, const std::string& text, const TextS
 {
     if (text.empty() || width <= 0)
         return {};
-    auto laidOut = layout(context, text, style, width, 0);
+    return extents(layout(context, text, style, width, 0).get());
+}
+
+Size TextPainter::measureUnwrapped(cairo_t* context, const std::string& text, const TextStyle& style)
+{
+    if (text.empty())
+        return {};
+    return extents(layout(context, text, style, 0, 0).get());
+}
+
+Size TextPainter::extents(PangoLayout* layout)
+{
     PangoRectangle logical;
-    pango_layout_get_extents(laidOut.get(), nullptr, &logical);
+    pango_layout_get_extents(layout, nullptr, &logical);
     return { double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE };
 }
 

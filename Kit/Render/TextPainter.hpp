@@ -27,9 +27,13 @@ public:
     // The size the text takes when set in `width` points (lines limited as the style says, not by
     // any height).
     Size measure(cairo_t* context, const std::string& text, const TextStyle& style, double width);
+    // The same without a width: every line as long as its text.
+    Size measureUnwrapped(cairo_t* context, const std::string& text, const TextStyle& style);
 
 private:
+    // width 0 or less: no width; height 0: no height limit.
     CairoHandle<PangoLayout> layout(cairo_t* context, const std::string& text, const TextStyle& style, double width, double height);
+    static Size extents(PangoLayout* layout);
 
     CairoHandle<PangoFontMap> m_fontMap;
     CairoHandle<PangoContext> m_context;

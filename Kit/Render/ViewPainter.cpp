@@ -4,6 +4,7 @@
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Kit/Render/AlertPainter.hpp"
+#include "Kit/Render/DrawingRecord.hpp"
 #include "Kit/Render/NavigationBarPainter.hpp"
 #include "Kit/Render/PicturePainter.hpp"
 #include "Kit/Render/TableCellPainter.hpp"
@@ -66,10 +67,11 @@ void drawImage(cairo_t* context, PicturePainter& pictures, const Image& image, c
 
 }
 
-ViewPainter::ViewPainter(cairo_t* context, TextPainter& text, PicturePainter& pictures)
+ViewPainter::ViewPainter(cairo_t* context, TextPainter& text, PicturePainter& pictures, DrawingRecord* record)
     : m_context(context)
     , m_text(text)
     , m_pictures(pictures)
+    , m_record(record)
 {
 }
 
@@ -150,6 +152,11 @@ void ViewPainter::drawBody(const View& view)
 
 void ViewPainter::drawContents(const View& view, const Layer& layer)
 {
+    // The generation first: a frame handed over between the two reads is drawn and then drawn
+    // again, never missed. A layer still waiting for its first frame is noted too.
+    auto generation = layer.contentsGeneration();
+    if (generation && m_record)
+        m_record->addContents(view.layerPointer(), *generation);
     if (auto buffer = layer.contentsPixelBuffer())
         m_pictures.drawPixelBuffer(m_context, *buffer, view.bounds(), layer.contentsGravity());
     if (auto* button = dynamic_cast<const Button*>(&view)) {

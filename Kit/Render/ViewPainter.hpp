@@ -6,6 +6,7 @@
 
 namespace kit {
 
+class DrawingRecord;
 class Layer;
 class PicturePainter;
 class TextPainter;
@@ -19,12 +20,13 @@ class View;
 // Contents: a layer's pixel buffer (a camera preview) with its gravity, a button's background
 // image, an image view's image with its content mode, a label's text, an alert (AlertPainter), a
 // navigation bar's background, title and buttons (NavigationBarPainter), a table cell's selection
-// and accessory mark (TableCellPainter).
+// and accessory mark (TableCellPainter). With a record, each layer whose contents it draws is noted
+// there with its contents generation.
 //
 // Thread contract: used on the main thread, like the views it reads.
 class ViewPainter {
 public:
-    ViewPainter(cairo_t* context, TextPainter& text, PicturePainter& pictures);
+    ViewPainter(cairo_t* context, TextPainter& text, PicturePainter& pictures, DrawingRecord* record = nullptr);
 
     // The view where its centre and transform put it in the current user space, which is its
     // superview's bounds (a window: the screen).
@@ -42,6 +44,7 @@ private:
     cairo_t* m_context;
     TextPainter& m_text;
     PicturePainter& m_pictures;
+    DrawingRecord* m_record;
 };
 
 }

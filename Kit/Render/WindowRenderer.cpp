@@ -5,6 +5,7 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/PNGCodec.hpp"
 #include "Kit/Render/CairoCanvas.hpp"
+#include "Kit/Render/DrawingRecord.hpp"
 #include "Kit/Render/PicturePainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/Render/ViewPainter.hpp"
@@ -58,28 +59,52 @@ std::shared_ptr<Bitmap> WindowRenderer::render(const Window& window)
     return bitmap;
 }
 
-bool WindowRenderer::render(const Window& window, Bitmap& target)
+bool WindowRenderer::needsDisplay(const Window& window, const DrawingRecord& record)
 {
     const Screen& screen = Screen::main();
+    return !record.isCurrent(window, screen.bounds(), screen.scale());
+}
+
+bool WindowRenderer::needsDisplay(const View& root, double scale, const DrawingRecord& record)
+{
+    return !record.isCurrent(root, root.bounds(), scale);
+}
+
+bool WindowRenderer::render(const Window& window, Bitmap& target, DrawingRecord* record)
+{
+    const Screen& screen = Screen::main();
+    if (record)
+        record->reset();
     if (target.width() != pixels(screen.bounds().width(), screen.scale()) || target.height() != pixels(screen.bounds().height(), screen.scale()))
         return false;
     auto canvas = CairoCanvas::create(target, screen.scale());
     if (!canvas)
         return false;
+    // Read before drawing: whatever is marked from here on is drawn next time.
+    DrawingRecord drawn;
+    drawn.begin(window, screen.bounds(), screen.scale());
     // The screen's black only shows where the window leaves it; most windows cover it whole with
     // an opaque background, and one fill of the screen less is a good part of a frame.
     if (!coversOpaquely(window, screen.bounds()))
         canvas->fill(0, 0, 0, 1);
     cairo_translate(canvas->context(), -screen.bounds().minX(), -screen.bounds().minY());
-    ViewPainter(canvas->context(), *m_text, *m_pictures).drawPlaced(window);
-    return canvas->finish();
+    ViewPainter(canvas->context(), *m_text, *m_pictures, &drawn).drawPlaced(window);
+    if (!canvas->finish())
+        return false;
+    if (record)
+        *record = std::move(drawn);
+    return true;
 }
 
-std::shared_ptr<Bitmap> WindowRenderer::render(const View& root, double scale)
+std::shared_ptr<Bitmap> WindowRenderer::render(const View& root, double scale, DrawingRecord* record)
 {
+    if (record)
+        record->reset();
     if (!std::isfinite(scale) || scale <= 0)
         return nullptr;
     Rect bounds = root.bounds();
+    DrawingRecord drawn;
+    drawn.begin(root, bounds, scale);
     auto bitmap = Bitmap::create(pixels(bounds.width(), scale), pixels(bounds.height(), scale));
     if (!bitmap)
         return nullptr;
@@ -87,9 +112,11 @@ std::shared_ptr<Bitmap> WindowRenderer::render(const View& root, double scale)
     if (!canvas)
         return nullptr;
     cairo_translate(canvas->context(), -bounds.minX(), -bounds.minY());
-    ViewPainter(canvas->context(), *m_text, *m_pictures).drawUnplaced(root);
+    ViewPainter(canvas->context(), *m_text, *m_pictures, &drawn).drawUnplaced(root);
     if (!canvas->finish())
         return nullptr;
+    if (record)
+        *record = std::move(drawn);
     return bitmap;
 }
 

@@ -10,6 +10,7 @@ namespace kit {
 
 class AlertView;
 class Bitmap;
+class DrawingRecord;
 class PicturePainter;
 class TextPainter;
 class View;
@@ -34,12 +35,20 @@ public:
     // view draws (all of it while the window is hidden). Nothing when the bitmap cannot be made.
     std::shared_ptr<Bitmap> render(const Window& window);
     // The same into a bitmap the caller keeps from frame to frame (a host's frame buffer), which
-    // must have the screen's size in pixels; false when it has not or Cairo fails.
-    bool render(const Window& window, Bitmap& screen);
+    // must have the screen's size in pixels; false when it has not or Cairo fails. With a record,
+    // notes there what the picture shows (reset when drawing fails), for needsDisplay.
+    bool render(const Window& window, Bitmap& screen, DrawingRecord* record = nullptr);
     // A view and its subviews in its own bounds, without its own centre and transform, at `scale`
     // pixels per point; transparent where nothing draws. Nothing for a scale that is not positive
-    // or a size beyond Bitmap's limits.
-    std::shared_ptr<Bitmap> render(const View& root, double scale);
+    // or a size beyond Bitmap's limits. A record as above.
+    std::shared_ptr<Bitmap> render(const View& root, double scale, DrawingRecord* record = nullptr);
+
+    // Whether drawing the window on the main screen (or a view at a scale) now would change the
+    // picture `record` was noted for: something it draws was marked (View::setNeedsDisplay), a
+    // layer it drew has new contents, the screen changed, or the record is of something else.
+    // A host that keeps its picture skips drawing (and showing) frames for which this is false.
+    static bool needsDisplay(const Window& window, const DrawingRecord& record);
+    static bool needsDisplay(const View& root, double scale, const DrawingRecord& record);
 
     // render(window) written as a PNG file (replaced atomically). False, with one console line
     // naming the file, when drawing, encoding or writing fails.

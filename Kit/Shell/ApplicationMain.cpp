@@ -8,6 +8,7 @@
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Render/PangoTextMeasurer.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/Shell/DesktopWindow.hpp"
 #include "Kit/Shell/HostOptions.hpp"
@@ -60,8 +61,14 @@ bool startPhone(const HostOptions& options)
 // run inside a longer process (the tests) leaves nothing behind.
 class HostState {
 public:
+    // Labels are sized by the text as the renderer draws it, from the first screen on.
+    HostState()
+        : m_previousMeasurer(TextMeasurer::install(std::make_shared<PangoTextMeasurer>()))
+    {
+    }
     ~HostState()
     {
+        TextMeasurer::install(m_previousMeasurer);
         if (m_movieCamera)
             CaptureDevice::setVideoSourceFactory({});
         Phone::shared().privacyStore()->setPrompter(nullptr);
@@ -77,6 +84,7 @@ public:
 
 private:
     bool m_movieCamera { false };
+    std::shared_ptr<TextMeasurer> m_previousMeasurer;
 };
 
 std::optional<HostScript> loadScript(const HostOptions& options)

@@ -174,32 +174,66 @@ bool DesktopWindow::frame()
     while (!m_closed && SDL_PollEvent(&event))
         handle(event);
     RunLoop::main().runUntilIdle();
-    if (!m_closed)
-        draw();
-    return !m_closed;
+    if (m_closed)
+        return false;
+    draw();
+    // The screen refreshes whether or not this frame had anything new to draw.
+    DisplayLink::screenDidShowFrame(Clock::current()->now());
+    return true;
 }
 
+// Layout first: it may move views, which marks them.
 void DesktopWindow::draw()
 {
     m_window->layoutIfNeeded();
-    if (!m_renderer->render(*m_window, *m_screen))
-        return;
+    std::shared_ptr<View> library;
     if (m_library->isOpen()) {
         m_library->tick();
-        m_library->view()->layoutIfNeeded();
-        if (auto shown = m_renderer->render(*m_library->view(), Screen::main().scale()))
+        library = m_library->view();
+        library->layoutIfNeeded();
+    }
+    std::shared_ptr<View> prompt = m_prompts ? m_prompts->currentPrompt() : nullptr;
+    if (prompt)
+        prompt->layoutIfNeeded();
+    if (!needsDrawing(library.get(), prompt.get())) {
+        if (m_needsPresent)
+            present();
+        return;
+    }
+    m_drawnLibrary.reset();
+    m_drawnPrompt.reset();
+    if (!m_renderer->render(*m_window, *m_screen, &m_drawnWindow))
+        return;
+    double scale = Screen::main().scale();
+    if (library) {
+        if (auto shown = m_renderer->render(*library, scale, &m_drawnLibrary))
             composite(*m_screen, *shown);
     }
-    if (auto prompt = m_prompts ? m_prompts->currentPrompt() : nullptr) {
-        prompt->layoutIfNeeded();
-        if (auto overlay = m_renderer->render(*prompt, Screen::main().scale()))
+    if (prompt) {
+        if (auto overlay = m_renderer->render(*prompt, scale, &m_drawnPrompt))
             composite(*m_screen, *overlay);
     }
+    ++m_framesDrawn;
     SDL_UpdateTexture(m_texture, nullptr, m_screen->data(), int(m_screen->bytesPerRow()));
+    present();
+}
+
+// A layer that shows nothing now and showed nothing last time has not changed either.
+bool DesktopWindow::needsDrawing(const View* library, const View* prompt) const
+{
+    double scale = Screen::main().scale();
+    auto stale = [&](const View* shown, const DrawingRecord& record) {
+        return shown ? WindowRenderer::needsDisplay(*shown, scale, record) : !record.isEmpty();
+    };
+    return WindowRenderer::needsDisplay(*m_window, m_drawnWindow) || stale(library, m_drawnLibrary) || stale(prompt, m_drawnPrompt);
+}
+
+void DesktopWindow::present()
+{
+    m_needsPresent = false;
     SDL_RenderClear(m_sdlRenderer);
     SDL_RenderCopy(m_sdlRenderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_sdlRenderer);
-    DisplayLink::screenDidShowFrame(Clock::current()->now());
 }
 
 Point DesktopWindow::screenPoint(int x, int y) const
@@ -227,6 +261,8 @@ void DesktopWindow::handle(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             m_closed = true;
+        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            m_needsPresent = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT)

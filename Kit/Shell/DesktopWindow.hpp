@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Foundation/Geometry.hpp"
+#include "Kit/Render/DrawingRecord.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -31,8 +32,11 @@ class WindowRenderer;
 // - L, or the application opening "photos-redirect://", shows the photo library over the
 //   application (PhotoLibraryBrowser), which goes to the background meanwhile, as it does when the
 //   user switches to another application; the library's Done brings it back.
-// The window shows the screen scaled to fit the desktop; points are the screen's. Each frame put up
-// is reported to the display links.
+// The window shows the screen scaled to fit the desktop; points are the screen's. A frame in which
+// nothing shown changed (no view marked for display, no preview handed a new camera frame, the
+// same prompt and library) is neither drawn nor uploaded: an idle screen costs no drawing, and a
+// preview filming at 30 fps is drawn at 30. Every frame period is still reported to the display
+// links, drawn or not, as the screen's refresh is.
 //
 // Thread contract: the main thread, which runs the main run loop between frames.
 class DesktopWindow {
@@ -54,6 +58,8 @@ public:
     uint32_t windowID() const;
     // The last frame drawn, the screen's size in pixels.
     const Bitmap& screen() const { return *m_screen; }
+    // The frames drawn since the window opened (frames with nothing changed are not).
+    uint64_t framesDrawn() const { return m_framesDrawn; }
     std::optional<std::filesystem::path> lastScreenshot() const { return m_lastScreenshot; }
 
     // Installs the application's handler for "photos-redirect://" (removed with the window).
@@ -73,6 +79,8 @@ private:
     void wheel(double steps);
     void tap(Point point);
     void draw();
+    bool needsDrawing(const View* library, const View* prompt) const;
+    void present();
     void takeScreenshot();
     Point screenPoint(int x, int y) const;
 
@@ -87,6 +95,12 @@ private:
     bool m_closed { false };
     bool m_pinchKeyHeld { false };
     bool m_urlHandlerInstalled { false };
+    // What the screen bitmap shows: the window, and the library and the prompt laid over it.
+    DrawingRecord m_drawnWindow;
+    DrawingRecord m_drawnLibrary;
+    DrawingRecord m_drawnPrompt;
+    uint64_t m_framesDrawn { 0 };
+    bool m_needsPresent { false }; // the desktop uncovered or resized the window: show the frame again
     Point m_pointer;
     std::optional<std::filesystem::path> m_lastScreenshot;
     int m_screenshotCount { 0 }; // names apart the screenshots of one second

@@ -1,7 +1,9 @@
 // Label text drawn with Pango: wrapping within the label's width, the line limit, alignment, colour.
 
+#include "Kit/Render/PangoTextMeasurer.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/TextMeasurer.hpp"
 #include "Tests/Render/RenderTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
 
@@ -109,6 +111,52 @@ TEST_F(LabelRenderTest, FontSizeAndColourComeFromTheLabel)
     };
     int small = tallestInkedRun(12), large = tallestInkedRun(36);
     EXPECT_NEAR(double(large) / small, 3, 0.5);
+}
+
+// With the renderer's measurer installed, a label at its intrinsic size holds its text as drawn
+// at the screen's scale: the same ink as the text given all the width it wants, no ellipsis. "S1"
+// in 13 point bold is the capture screen's PiP-size button title, which the estimate alone cut.
+TEST_F(LabelRenderTest, LabelAtItsIntrinsicSizeShowsItsWholeText)
+{
+    struct Installed {
+        std::shared_ptr<TextMeasurer> previous = TextMeasurer::install(std::make_shared<PangoTextMeasurer>());
+        ~Installed() { TextMeasurer::install(previous); }
+    } installed;
+    struct Case {
+        const char* text;
+        Font font;
+    };
+    const Case cases[] = {
+        { "S1", Font::system(13, Font::Weight::bold) },
+        { "Recording saved to Photos", Font::system(17) },
+        { "WWMM 00:00:12", Font::system(15, Font::Weight::semibold) },
+    };
+    constexpr double scale = 3;
+    auto inkAt = [&](const std::string& text, const Font& font, std::optional<Size> size) {
+        auto ground = std::make_shared<View>(Rect::make(0, 0, 300, 40));
+        ground->setBackgroundColor(color(white));
+        auto label = std::make_shared<Label>();
+        label->setText(text);
+        label->setFont(font);
+        Size intrinsic = label->intrinsicContentSize();
+        label->setFrame(Rect::make(10, 5, size ? size->width : 280, intrinsic.height));
+        ground->addSubview(label);
+        auto bitmap = renderer.render(*ground, scale);
+        return bitmap ? inkIn(*bitmap, ground->bounds(), scale) : Ink {};
+    };
+    for (auto& c : cases) {
+        Label label;
+        label.setText(c.text);
+        label.setFont(c.font);
+        Size fitted = label.intrinsicContentSize();
+        EXPECT_EQ(fitted, label.sizeThatFits({ 1000, 1000 })) << c.text;
+        Ink whole = inkAt(c.text, c.font, std::nullopt);
+        Ink atIntrinsicSize = inkAt(c.text, c.font, fitted);
+        EXPECT_EQ(atIntrinsicSize.lines, 1) << c.text;
+        EXPECT_EQ(atIntrinsicSize.minX, whole.minX) << c.text;
+        EXPECT_EQ(atIntrinsicSize.maxX, whole.maxX) << c.text;
+        EXPECT_LE(whole.maxX, 10 + fitted.width) << c.text << ": the ink stays inside the label";
+    }
 }
 
 }

@@ -160,6 +160,34 @@ TEST_F(DesktopWindowTest, ClickTapsAndDraggingPansTheViewUnderThePress)
     EXPECT_EQ(status(), "Tapped 1");
 }
 
+// A frame in which nothing shown changed is not drawn; a click that changes the screen draws one
+// frame, which shows the change.
+TEST_F(DesktopWindowTest, OnlyFramesThatChangeTheScreenAreDrawn)
+{
+    auto drawn = desktop->framesDrawn();
+    EXPECT_GE(drawn, 1u);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(desktop->framesDrawn(), drawn) << "idle frames";
+
+    auto statusArea = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = 60 * 3; y < 90 * 3; ++y)
+            for (int x = 20 * 3; x < 370 * 3; ++x)
+                pixels.push_back(desktop->screen().pixel(x, y).r | desktop->screen().pixel(x, y).b << 8);
+        return pixels;
+    };
+    auto before = statusArea();
+    click(centre(*view("recordButton")));
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "Tapped 1");
+    EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+    EXPECT_NE(statusArea(), before) << "the status label's new text is on the screen";
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+}
+
 // The wheel pinches the view under the pointer a step per notch; dragging with Shift held pinches
 // by the vertical movement (up enlarges).
 TEST_F(DesktopWindowTest, WheelAndShiftDragPinch)
@@ -264,6 +292,7 @@ TEST_F(DesktopWindowTest, SystemPromptIsAnsweredByClickingItsButton)
     desktop->frame();
     EXPECT_EQ(status(), "camera allowed");
     EXPECT_FALSE(prompts->currentPrompt());
+    EXPECT_EQ(desktop->screen().pixel(5 * 3, 400 * 3).b, 255) << "the prompt and its dimming are gone";
     EXPECT_EQ(Phone::shared().privacyStore()->authorizationStatus(PrivacyService::camera), AuthorizationStatus::authorized);
 }
 

@@ -24,6 +24,15 @@ void AlertController::addAction(AlertAction action)
     if (cancel && std::any_of(m_actions.begin(), m_actions.end(), [](auto& a) { return a.style() == AlertAction::Style::cancel; }))
         fatalError("an alert can only have one action with the cancel style", "Kit/AlertController");
     m_actions.push_back(std::move(action));
+    if (auto shown = viewIfLoaded())
+        shown->setNeedsDisplay();
+}
+
+void AlertController::setMessage(std::optional<std::string> message)
+{
+    m_message = std::move(message);
+    if (auto shown = viewIfLoaded())
+        shown->setNeedsDisplay();
 }
 
 void AlertController::loadView()

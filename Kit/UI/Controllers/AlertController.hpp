@@ -22,7 +22,7 @@ public:
 
     const std::optional<std::string>& alertTitle() const { return m_title; }
     const std::optional<std::string>& message() const { return m_message; }
-    void setMessage(std::optional<std::string> message) { m_message = std::move(message); }
+    void setMessage(std::optional<std::string> message);
     Style preferredStyle() const { return m_preferredStyle; }
     const std::vector<AlertAction>& actions() const { return m_actions; }
     // A second cancel action is a programming error.

@@ -88,6 +88,7 @@ void Button::setBackgroundImage(std::shared_ptr<const Image> image, ControlState
         m_backgroundImages[state] = std::move(image);
     else
         m_backgroundImages.erase(state);
+    setNeedsDisplay();
 }
 
 std::shared_ptr<const Image> Button::backgroundImage(ControlState state) const

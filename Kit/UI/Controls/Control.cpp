@@ -12,6 +12,7 @@ void Control::setEnabled(bool enabled)
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
+    setNeedsDisplay(); // a subclass may draw state (a button's background image)
     stateDidChange();
 }
 
@@ -20,6 +21,7 @@ void Control::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    setNeedsDisplay(); // a subclass may draw state (a button's background image)
     stateDidChange();
 }
 
@@ -28,6 +30,7 @@ void Control::setHighlighted(bool highlighted)
     if (m_highlighted == highlighted)
         return;
     m_highlighted = highlighted;
+    setNeedsDisplay(); // a subclass may draw state (a button's background image)
     stateDidChange();
 }
 

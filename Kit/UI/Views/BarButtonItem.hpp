@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/UI/Views/Color.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@ namespace kit {
 
 // A button in a navigation bar: a title, a style (done is bold), a tint, and what a tap does,
 // either a closure or a weakly held target and its action. tap() acts as the user.
+// A change of what the bar draws marks every tree for display (the item does not know its bar).
 // Thread-bound to the main thread.
 class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
 public:
@@ -21,13 +23,13 @@ public:
     explicit BarButtonItem(std::string title = {}, Style style = Style::plain, Action action = {});
 
     const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { m_title = std::move(title); }
+    void setTitle(std::string title) { m_title = std::move(title); View::setNeedsDisplayEverywhere(); }
     Style style() const { return m_style; }
-    void setStyle(Style style) { m_style = style; }
+    void setStyle(Style style) { m_style = style; View::setNeedsDisplayEverywhere(); }
     const std::optional<Color>& tintColor() const { return m_tintColor; }
-    void setTintColor(std::optional<Color> color) { m_tintColor = std::move(color); }
+    void setTintColor(std::optional<Color> color) { m_tintColor = std::move(color); View::setNeedsDisplayEverywhere(); }
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; View::setNeedsDisplayEverywhere(); }
     void setAction(Action action) { m_action = std::move(action); }
     bool hasAction() const { return static_cast<bool>(m_action); }
 

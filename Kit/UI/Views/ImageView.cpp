@@ -28,6 +28,7 @@ void ImageView::setImage(std::shared_ptr<const Image> image)
         return;
     m_image = std::move(image);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 const std::shared_ptr<const Image>& ImageView::currentImage() const

@@ -23,14 +23,14 @@ public:
     const std::shared_ptr<const Image>& image() const { return m_image; }
     void setImage(std::shared_ptr<const Image> image);
     const std::shared_ptr<const Image>& highlightedImage() const { return m_highlightedImage; }
-    void setHighlightedImage(std::shared_ptr<const Image> image) { m_highlightedImage = std::move(image); }
+    void setHighlightedImage(std::shared_ptr<const Image> image) { setDrawn(m_highlightedImage, std::move(image)); }
     bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
+    void setHighlighted(bool highlighted) { setDrawn(m_highlighted, highlighted); }
     // The image shown now: the highlighted one while highlighted, when there is one.
     const std::shared_ptr<const Image>& currentImage() const;
 
     ContentMode contentMode() const { return m_contentMode; }
-    void setContentMode(ContentMode mode) { m_contentMode = mode; }
+    void setContentMode(ContentMode mode) { setDrawn(m_contentMode, mode); }
 
     // The image's size in points; no intrinsic size without an image.
     Size intrinsicContentSize() const override;

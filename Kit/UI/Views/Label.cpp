@@ -1,5 +1,6 @@
 #include "Kit/UI/Views/Label.hpp"
 
+#include "Kit/UI/Views/TextMeasurer.hpp"
 #include "Kit/UI/Views/ViewTreeDump.hpp"
 
 #include <nlohmann/json.hpp>
@@ -35,18 +36,25 @@ void Label::setText(std::string text)
         return;
     m_text = std::move(text);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void Label::setFont(Font font)
 {
+    if (font == m_font)
+        return;
     m_font = font;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void Label::setNumberOfLines(int lines)
 {
+    if (std::max(0, lines) == m_numberOfLines)
+        return;
     m_numberOfLines = std::max(0, lines);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 double Label::estimatedLineHeight(const Font& font)
@@ -83,16 +91,23 @@ Size Label::estimatedTextSize(const std::string& text, const Font& font, double 
     return { std::ceil(widest), double(lines) * estimatedLineHeight(font) };
 }
 
+Size Label::textSize(const std::string& text, const Font& font, double maxWidth, int maxLines)
+{
+    if (auto& measurer = TextMeasurer::installed())
+        return measurer->measure(text, font, maxWidth, maxLines);
+    return estimatedTextSize(text, font, maxWidth, maxLines);
+}
+
 Size Label::intrinsicContentSize() const
 {
     double wrapWidth = m_numberOfLines == 1 ? 0 : m_preferredMaxLayoutWidth;
-    return estimatedTextSize(m_text, m_font, wrapWidth, m_numberOfLines);
+    return textSize(m_text, m_font, wrapWidth, m_numberOfLines);
 }
 
 Size Label::sizeThatFits(Size size) const
 {
     double wrapWidth = m_numberOfLines == 1 ? 0 : size.width;
-    return estimatedTextSize(m_text, m_font, wrapWidth, m_numberOfLines);
+    return textSize(m_text, m_font, wrapWidth, m_numberOfLines);
 }
 
 void Label::dumpProperties(nlohmann::json& properties) const

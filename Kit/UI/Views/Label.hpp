@@ -9,9 +9,10 @@
 
 namespace kit {
 
-// One or more lines of read-only text. Kit does not shape text; sizes are estimated from the font
-// size alone (see estimatedTextSize) until a renderer measures for real. Labels ignore touches by
-// default, as on the platform. Thread-bound to the main thread.
+// One or more lines of read-only text. Kit does not shape text: sizes come from the measurer a
+// renderer installs (TextMeasurer), and are estimated from the font size alone (estimatedTextSize)
+// while there is none. Labels ignore touches by default, as on the platform. Thread-bound to the
+// main thread.
 class Label : public View {
 public:
     explicit Label(Rect frame = {});
@@ -24,9 +25,9 @@ public:
     const Font& font() const { return m_font; }
     void setFont(Font font);
     const Color& textColor() const { return m_textColor; }
-    void setTextColor(Color color) { m_textColor = std::move(color); }
+    void setTextColor(Color color) { setDrawn(m_textColor, std::move(color)); }
     TextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(TextAlignment alignment) { m_alignment = alignment; }
+    void setTextAlignment(TextAlignment alignment) { setDrawn(m_alignment, alignment); }
     // 0 means as many lines as the text needs.
     int numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int lines);
@@ -43,6 +44,8 @@ public:
     // points. Empty text is 0 × 0.
     static Size estimatedTextSize(const std::string& text, const Font& font, double maxWidth, int maxLines);
     static double estimatedLineHeight(const Font& font);
+    // The installed measurer's size, or the estimate without one.
+    static Size textSize(const std::string& text, const Font& font, double maxWidth, int maxLines);
 
 private:
     std::string m_text;

@@ -1,6 +1,7 @@
 #include "Kit/UI/Views/Layer.hpp"
 
 #include "Kit/UI/Views/LayerTransaction.hpp"
+#include "Kit/UI/Views/View.hpp"
 
 #include <algorithm>
 
@@ -17,6 +18,13 @@ void Layer::change(T& field, T value, const char* key)
     if (!delegateView() && !LayerTransaction::disableActions())
         addAnimation({ key, field, value, LayerTransaction::animationDuration() }, key);
     field = std::move(value);
+    setNeedsDisplay();
+}
+
+void Layer::setNeedsDisplay() const
+{
+    if (auto view = delegateView())
+        view->setNeedsDisplay();
 }
 
 void Layer::setCornerRadius(double radius)

@@ -4,6 +4,7 @@
 #include "Kit/UI/Views/Color.hpp"
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,14 @@ public:
     // another thread hands a layer its next buffer, so an override guards its own state.
     virtual std::shared_ptr<PixelBuffer> contentsPixelBuffer() const { return nullptr; }
     virtual LayerContentsGravity contentsGravity() const { return LayerContentsGravity::resize; }
+    // Goes up each time the layer is handed new contents, on whichever thread hands them over; a
+    // renderer reads it before contentsPixelBuffer() and draws again once it has moved on. Nothing
+    // for a layer that is never handed contents (a plain one).
+    virtual std::optional<uint64_t> contentsGeneration() const { return std::nullopt; }
+
+    // Marks the tree of the view this layer draws (View::setNeedsDisplay); the layer's own
+    // setters do it. Nothing for a layer on its own, which nothing draws.
+    void setNeedsDisplay() const;
 
     // The view this layer draws; empty for a layer on its own.
     std::shared_ptr<View> delegateView() const { return m_view.lock(); }

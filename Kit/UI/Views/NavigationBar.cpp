@@ -24,6 +24,7 @@ std::optional<Color> NavigationBar::appearanceTintColor()
 void NavigationBar::setAppearanceTintColor(std::optional<Color> color)
 {
     appearanceTint() = std::move(color);
+    View::setNeedsDisplayEverywhere();
 }
 
 std::optional<Color> NavigationBar::effectiveTintColor() const

@@ -31,23 +31,23 @@ public:
     std::optional<Color> effectiveTintColor() const;
 
     const std::optional<Color>& barTintColor() const { return m_barTintColor; }
-    void setBarTintColor(std::optional<Color> color) { m_barTintColor = std::move(color); }
+    void setBarTintColor(std::optional<Color> color) { setDrawn(m_barTintColor, std::move(color)); }
     const TextAttributes& titleTextAttributes() const { return m_titleTextAttributes; }
-    void setTitleTextAttributes(TextAttributes attributes) { m_titleTextAttributes = std::move(attributes); }
+    void setTitleTextAttributes(TextAttributes attributes) { setDrawn(m_titleTextAttributes, std::move(attributes)); }
 
     // Absent: the default hairline. A null image is the platform's empty image: no shadow.
     const std::optional<std::shared_ptr<const Image>>& shadowImage() const { return m_shadowImage; }
-    void setShadowImage(std::optional<std::shared_ptr<const Image>> image) { m_shadowImage = std::move(image); }
+    void setShadowImage(std::optional<std::shared_ptr<const Image>> image) { setDrawn(m_shadowImage, std::move(image)); }
     bool showsShadow() const;
 
     const NavigationBarAppearance& standardAppearance() const { return m_standardAppearance; }
-    void setStandardAppearance(NavigationBarAppearance appearance) { m_standardAppearance = std::move(appearance); }
+    void setStandardAppearance(NavigationBarAppearance appearance) { setDrawn(m_standardAppearance, std::move(appearance)); }
     // Absent: the standard appearance serves at the scroll edge too.
     const std::optional<NavigationBarAppearance>& scrollEdgeAppearance() const { return m_scrollEdgeAppearance; }
-    void setScrollEdgeAppearance(std::optional<NavigationBarAppearance> appearance) { m_scrollEdgeAppearance = std::move(appearance); }
+    void setScrollEdgeAppearance(std::optional<NavigationBarAppearance> appearance) { setDrawn(m_scrollEdgeAppearance, std::move(appearance)); }
 
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return m_items; }
-    void setItems(std::vector<std::shared_ptr<NavigationItem>> items) { m_items = std::move(items); }
+    void setItems(std::vector<std::shared_ptr<NavigationItem>> items) { setDrawn(m_items, std::move(items)); }
     std::shared_ptr<NavigationItem> topItem() const { return m_items.empty() ? nullptr : m_items.back(); }
 
     void dumpProperties(nlohmann::json& properties) const override;

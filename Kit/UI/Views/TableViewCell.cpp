@@ -76,6 +76,7 @@ void TableViewCell::setAccessoryType(AccessoryType type)
 {
     m_accessoryType = type;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void TableViewCell::setAccessoryView(std::shared_ptr<View> view)
@@ -90,18 +91,18 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view)
 
 void TableViewCell::setSelected(bool selected, bool)
 {
-    m_selected = selected;
+    setDrawn(m_selected, selected);
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool)
 {
-    m_highlighted = highlighted;
+    setDrawn(m_highlighted, highlighted);
 }
 
 void TableViewCell::prepareForReuse()
 {
-    m_selected = false;
-    m_highlighted = false;
+    setDrawn(m_selected, false);
+    setDrawn(m_highlighted, false);
     setAlpha(1);
     setHidden(false);
 }

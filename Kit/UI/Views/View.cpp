@@ -6,8 +6,17 @@
 #include "Kit/UI/Views/LayoutConstraint.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace kit {
+
+namespace {
+
+// Marks every tree takes at once. Only the main thread marks; atomic so that reading it is never
+// a race whatever thread a test reads a generation on.
+std::atomic<uint64_t> everywhereGeneration { 0 };
+
+}
 
 View::View(Rect frame)
     : m_bounds(Rect::make(0, 0, frame.width(), frame.height()))
@@ -30,29 +39,98 @@ Rect View::frame() const
 // As on the platform, a frame set on a turned view sets the centre and the untransformed size.
 void View::setFrame(Rect frame)
 {
-    m_center = { frame.midX(), frame.midY() };
+    setCenter({ frame.midX(), frame.midY() });
     if (m_bounds.size != frame.size) {
         m_bounds.size = frame.size;
         setNeedsLayout();
+        setNeedsDisplay();
     }
 }
 
 void View::setBounds(Rect bounds)
 {
+    if (bounds == m_bounds)
+        return;
     bool resized = bounds.size != m_bounds.size;
     m_bounds = bounds;
     if (resized)
         setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void View::setCenter(Point center)
 {
+    if (center == m_center)
+        return;
     m_center = center;
+    setNeedsDisplay();
 }
 
 void View::setTransform(AffineTransform transform)
 {
+    if (transform == m_transform)
+        return;
     m_transform = transform;
+    setNeedsDisplay();
+}
+
+void View::setHidden(bool hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    setNeedsDisplay();
+}
+
+// NaN differs from itself, so setting it marks each time: a view that is nowhere may be drawn
+// again needlessly, never missed.
+void View::setAlpha(double alpha)
+{
+    if (alpha == m_alpha)
+        return;
+    m_alpha = alpha;
+    setNeedsDisplay();
+}
+
+void View::setBackgroundColor(std::optional<Color> color)
+{
+    if (color == m_backgroundColor)
+        return;
+    m_backgroundColor = std::move(color);
+    setNeedsDisplay();
+}
+
+// Subviews inherit the tint; they are in the same tree, which is what the mark covers.
+void View::setTintColor(std::optional<Color> color)
+{
+    if (color == m_tintColor)
+        return;
+    m_tintColor = std::move(color);
+    setNeedsDisplay();
+}
+
+void View::setSafeAreaInsets(EdgeInsets insets)
+{
+    if (insets == m_safeAreaInsets)
+        return;
+    m_safeAreaInsets = insets;
+    setNeedsDisplay();
+}
+
+void View::setNeedsDisplay()
+{
+    ++const_cast<View&>(rootView()).m_displayGeneration;
+}
+
+uint64_t View::displayGeneration() const
+{
+    // Both terms only go up, so their sum moves whenever either does.
+    return rootView().m_displayGeneration + everywhereGeneration.load(std::memory_order_relaxed);
+}
+
+void View::setNeedsDisplayEverywhere()
+{
+    everywhereGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void View::addSubview(std::shared_ptr<View> view)
@@ -67,6 +145,7 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index)
     if (view->superview().get() == this) {
         std::erase(m_subviews, view);
         m_subviews.insert(m_subviews.begin() + ptrdiff_t(std::min(index, m_subviews.size())), view);
+        setNeedsDisplay();
         return;
     }
     auto self = shared_from_this();
@@ -119,11 +198,18 @@ void View::detachFromSuperview()
     }
     std::erase_if(parent->m_subviews, [this](auto& child) { return child.get() == this; });
     parent->setNeedsLayout();
+    parent->setNeedsDisplay();
 }
 
+// Both trees are marked: the one the view joins, and the view's own generation, which is its
+// subtree's again once it leaves (a host that drew the subtree on its own before must not take
+// it for unchanged).
 void View::setSuperview(const std::shared_ptr<View>& superview)
 {
+    ++m_displayGeneration;
     m_superview = superview;
+    if (superview)
+        superview->setNeedsDisplay();
     didMoveToSuperview();
     notifyMovedToWindow();
 }
@@ -182,7 +268,7 @@ std::shared_ptr<Layer> View::layerPointer() const
     return m_layer;
 }
 
-const View& View::root() const
+const View& View::rootView() const
 {
     const View* view = this;
     while (auto parent = view->superview())
@@ -299,7 +385,7 @@ void View::sizeToFit()
 EdgeInsets View::safeAreaInsets() const
 {
     // The window's insets, cut to the part that overlaps this view.
-    const View& top = root();
+    const View& top = rootView();
     if (&top == this)
         return m_safeAreaInsets;
     EdgeInsets outer = top.m_safeAreaInsets;

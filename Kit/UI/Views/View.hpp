@@ -63,13 +63,13 @@ public:
 
     // Appearance, kept in the model for the renderer.
     bool isHidden() const { return m_hidden; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setHidden(bool hidden);
     double alpha() const { return m_alpha; }
-    void setAlpha(double alpha) { m_alpha = alpha; }
+    void setAlpha(double alpha);
     const std::optional<Color>& backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(std::optional<Color> color) { m_backgroundColor = std::move(color); }
+    void setBackgroundColor(std::optional<Color> color);
     std::optional<Color> tintColor() const;
-    void setTintColor(std::optional<Color> color) { m_tintColor = std::move(color); }
+    void setTintColor(std::optional<Color> color);
     // The tint set on this view itself, without inheritance.
     const std::optional<Color>& ownTintColor() const { return m_tintColor; }
     bool clipsToBounds() const;
@@ -109,7 +109,23 @@ public:
     virtual Size sizeThatFits(Size) const { return bounds().size; }
     void sizeToFit();
     EdgeInsets safeAreaInsets() const;
-    void setSafeAreaInsets(EdgeInsets insets) { m_safeAreaInsets = insets; } // a window's, from the screen
+    void setSafeAreaInsets(EdgeInsets insets); // a window's, from the screen
+
+    // Display. A change to anything the renderer draws (geometry, appearance, contents, subviews
+    // added, removed or reordered) marks the tree the view is in, as the platform's
+    // setNeedsDisplay marks a layer: the tree's display generation goes up. A host draws a tree
+    // again only when its generation moved since it drew it, or when a layer it drew was handed
+    // new contents (Layer::contentsGeneration). Setting a value a property already has marks
+    // nothing, so a layout pass that puts every view where it was costs no drawing.
+    void setNeedsDisplay();
+    // The display generation of the tree the view is in (its root's, with the marks every tree
+    // takes); it only goes up. Compare it only along with the root it was read from.
+    uint64_t displayGeneration() const;
+    // For models drawn through views that do not know them (navigation items, bar buttons, the
+    // navigation bars' appearance tint): marks every tree.
+    static void setNeedsDisplayEverywhere();
+    // The root of the tree the view is in: the view itself when it has no superview.
+    const View& rootView() const;
 
     // Constraints.
     bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizingMask; }
@@ -147,12 +163,20 @@ public:
 protected:
     // The layer this view draws with; a subclass returns a layer of its own class.
     virtual std::shared_ptr<Layer> makeLayer() const;
+    // Sets a property the renderer draws, marking the tree when the value changes.
+    template<typename T, typename Value>
+    void setDrawn(T& field, Value&& value)
+    {
+        if (field == value)
+            return;
+        field = std::forward<Value>(value);
+        setNeedsDisplay();
+    }
 
 private:
     void detachFromSuperview();
     void setSuperview(const std::shared_ptr<View>& superview);
     void notifyMovedToWindow();
-    const View& root() const;
     Point toRoot(Point point) const;
     Point fromRoot(Point point) const;
     Point toSuperview(Point point) const;
@@ -172,6 +196,7 @@ private:
     bool m_userInteractionEnabled { true };
     std::string m_identifier;
     mutable std::shared_ptr<Layer> m_layer; // made on first use, so a subclass's makeLayer() counts
+    uint64_t m_displayGeneration { 0 }; // the tree's while this view is its root
     bool m_needsLayout { true };
     EdgeInsets m_safeAreaInsets;
     bool m_translatesAutoresizingMask { true };
