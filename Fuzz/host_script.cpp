@@ -45,8 +45,8 @@ void checkStep(const kit::HostScript::Step& step)
         require(w.size() <= 2);
     else if (name == "expect") {
         require(w.size() >= 3);
-        if (w.size() == 3 && w[1] == "library")
-            require(isNumber(w[2]));
+        if (w[1] == "library")
+            require(w.size() == 3 && isNumber(w[2]));
         else if (w[2] == "text") {
             auto text = kit::HostScript::rest(step, 3);
             require(w.size() >= 4 && text.starts_with(w[3]) && text.ends_with(w.back()));

@@ -93,8 +93,10 @@ std::optional<std::string> HostScript::check(const Step& step)
     if (name == "dump")
         return count <= 1 ? std::nullopt : std::optional<std::string>("dump takes an optional file");
     if (name == "expect") {
-        if (count == 2 && w[1] == "library" && isNumber(2))
-            return std::nullopt;
+        // The runner reads any `expect library …` as the library's count, so no other form may
+        // pass with that word.
+        if (count >= 1 && w[1] == "library")
+            return count == 2 && isNumber(2) ? std::nullopt : std::optional<std::string>("expect library takes a count");
         if (count == 2 && oneOf(w[2], { "exists", "visible", "hidden" }))
             return std::nullopt;
         if (count >= 3 && w[2] == "text")

@@ -56,3 +56,16 @@ TEST(HostScriptTest, ExpectTextIsWhatFollowsTheThirdWordWhateverBlanksSeparateTh
         EXPECT_EQ(HostScript::rest(script.steps()[0], 3), text) << ::testing::PrintToString(line);
     }
 }
+
+// Found by fuzzing: `expect library visible` passed as a view's expectation, but the runner reads
+// every `expect library …` as the library's count and took a number that was not there.
+TEST(HostScriptTest, ExpectLibraryTakesOnlyACount)
+{
+    for (const std::string line : { "expect library visible", "expect library exists", "expect library text 2", "expect library", "expect library two" }) {
+        auto result = HostScript::parse("wait 0\n" + line + "\n");
+        auto* error = std::get_if<HostScript::Error>(&result);
+        ASSERT_TRUE(error) << line;
+        EXPECT_EQ(error->message, "line 2: " + line + ": expect library takes a count");
+    }
+    EXPECT_EQ(parsed("expect library 2\n").steps().size(), 1u);
+}
