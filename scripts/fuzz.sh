@@ -18,7 +18,7 @@ seconds="${1:-300}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(thumbnail user_defaults privacy_store device_profile storyboard movie_camera photo_library)
+    targets=(thumbnail user_defaults privacy_store device_profile storyboard movie_camera photo_library host_script)
 fi
 
 bash scripts/install-deps.sh

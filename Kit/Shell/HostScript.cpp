@@ -9,21 +9,27 @@ namespace kit {
 
 namespace {
 
+// What separates words, and what a line is trimmed of: one set for both, so that a line left
+// with any text has a first word, and `rest` counts the words that `words` made.
+constexpr const char* blanks = " \t\r\v\f";
+
 std::string trimmed(const std::string& line)
 {
-    auto begin = line.find_first_not_of(" \t\r");
+    auto begin = line.find_first_not_of(blanks);
     if (begin == std::string::npos)
         return {};
-    auto end = line.find_last_not_of(" \t\r");
+    auto end = line.find_last_not_of(blanks);
     return line.substr(begin, end - begin + 1);
 }
 
 std::vector<std::string> words(const std::string& line)
 {
-    std::istringstream stream(line);
     std::vector<std::string> result;
-    for (std::string word; stream >> word;)
-        result.push_back(word);
+    for (auto begin = line.find_first_not_of(blanks); begin != std::string::npos; begin = line.find_first_not_of(blanks, begin)) {
+        auto end = line.find_first_of(blanks, begin);
+        result.push_back(line.substr(begin, end - begin));
+        begin = end;
+    }
     return result;
 }
 
@@ -48,12 +54,12 @@ std::string HostScript::rest(const Step& step, size_t count)
 {
     size_t position = 0;
     for (size_t i = 0; i < count; ++i) {
-        position = step.text.find_first_not_of(" \t", position);
-        position = step.text.find_first_of(" \t", position);
+        position = step.text.find_first_not_of(blanks, position);
+        position = step.text.find_first_of(blanks, position);
         if (position == std::string::npos)
             return {};
     }
-    auto begin = step.text.find_first_not_of(" \t", position);
+    auto begin = step.text.find_first_not_of(blanks, position);
     return begin == std::string::npos ? std::string() : step.text.substr(begin);
 }
 
@@ -87,8 +93,10 @@ std::optional<std::string> HostScript::check(const Step& step)
     if (name == "dump")
         return count <= 1 ? std::nullopt : std::optional<std::string>("dump takes an optional file");
     if (name == "expect") {
-        if (count == 2 && w[1] == "library" && isNumber(2))
-            return std::nullopt;
+        // The runner reads any `expect library …` as the library's count, so no other form may
+        // pass with that word.
+        if (count >= 1 && w[1] == "library")
+            return count == 2 && isNumber(2) ? std::nullopt : std::optional<std::string>("expect library takes a count");
         if (count == 2 && oneOf(w[2], { "exists", "visible", "hidden" }))
             return std::nullopt;
         if (count >= 3 && w[2] == "text")

@@ -22,6 +22,9 @@ namespace kit {
 //   expect <identifier> exists|visible|hidden
 //   expect <identifier> text <text…>    expect library <count>
 //
+// Words are separated by any blanks (spaces, tabs, CR, vertical tab, form feed). After `expect`,
+// `library` always means the photo library, never a view of that identifier.
+//
 // A value; read on the main thread.
 class HostScript {
 public:
