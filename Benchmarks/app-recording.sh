@@ -8,9 +8,10 @@
 # Prints the frames of the recording, the frames dropped as the stages reported them (a data
 # output's late drop, a camera that fell behind, routing, the mixer, the writer not ready) beside
 # the frames missing from the decoded movie (against the recording's count and as gaps at 30 a
-# second between its first and last frame), the window's frames drawn beside 60 a second, the
+# second between its first and last frame), the window's frames shown beside 60 a second (a
+# frame period kept, whether it had anything new to draw or not), the
 # CPU time per second of the whole process (while recording, and over the whole run with start-up
-# and saving) and the peak memory, beside their goals (0 dropped, 60 frames a second drawn).
+# and saving) and the peak memory, beside their goals (0 dropped, 60 frames a second shown).
 #
 # With --grain the cameras film their scenes under sensor grain, which costs the encoder what a
 # camera's pictures do (the application's own cameras draw clean synthetic scenes).
@@ -77,9 +78,9 @@ printf 'dropped: reported by the stages %s, missing from the movie %s (at its st
     "$reported" "$missing" "$at_start" "$gaps" "$at_end" "$(verdict "$worst" "<=" 0)"
 printf 'dropped by stage: capture (camera, data output) %s, routing %s, mixer %s, writer %s\n' \
     "$(figure frames_dropped_capture)" "$(figure frames_dropped_routing)" "$(figure frames_dropped_mixer)" "$(figure frames_dropped_writer)"
-printf 'window frames drawn while recording %s of %.0f at 60 fps (%s fps)   goal 60 fps: %s\n' "$drawn" "$expected_drawn" "$rate" \
+printf 'window frames shown while recording %s of %.0f at 60 fps (%s fps)   goal 60 fps: %s\n' "$drawn" "$expected_drawn" "$rate" \
     "$(verdict "$drawn" ">=" "$(awk -v e="$expected_drawn" 'BEGIN {print e * 0.99}')")"
-printf 'window frames drawn over the whole run %s of %.0f at 60 fps\n' "$(figure window_frames_whole_run)" "$(figure window_frames_whole_run_expected)"
+printf 'window frames shown over the whole run %s of %.0f at 60 fps\n' "$(figure window_frames_whole_run)" "$(figure window_frames_whole_run_expected)"
 printf 'CPU %.2f s per second while recording; %.2f s per second over the whole process (%.1f s: start-up %.1f s, saving %.1f s)\n' \
     "$(figure cpu_seconds_per_second)" "$(figure cpu_seconds_per_second_whole_process)" "$(figure process_seconds)" "$(figure startup_seconds)" "$(figure save_seconds)"
 awk '$1 == "result" && $2 == "thread_cpu_seconds_per_second" && $3 >= 0.01 {name = $4; for (i = 5; i <= NF; ++i) name = name " " $i; printf "  %.2f  %s\n", $3, name}' "$work/out" | sort -rn | sed '1i CPU s per second while recording, by thread (0.01 and more):'
