@@ -1,5 +1,6 @@
 // What the sanitizers report of the font stack's own doings, excused in every test program (any
-// of them may draw text through Kit Render). duvik_test adds this file to each one.
+// of them may draw text through Kit Render) and in a sanitizer build of `duvik`, which draws the
+// screen. duvik_test adds this file to each test program; Classes/CMakeLists.txt adds it to duvik.
 
 // Fontconfig keeps what it read of its configuration files for the life of the process and never
 // frees it (nor can it be freed safely while Pango may still use it); LeakSanitizer would report
