@@ -16,6 +16,7 @@
 // Results are "result <name> <value>" lines on standard output, after the run; everything else
 // there is the console. The movie's path is printed as "result movie <path>".
 
+#include "Benchmarks/ProcessUsage.hpp"
 #include "Classes/Application/AppController.hpp"
 #include "Classes/Application/AppDelegate.hpp"
 #include "Classes/Capture/MovieRecorder.hpp"
@@ -59,6 +60,8 @@
 
 namespace {
 
+using namespace benchmarks;
+
 using SteadyClock = std::chrono::steady_clock;
 
 // How often the run looks at the application while it waits for something.
@@ -67,26 +70,6 @@ constexpr auto pollInterval = std::chrono::milliseconds(20);
 constexpr double settleSeconds = 1;
 constexpr double screenDeadlineSeconds = 30;
 constexpr double savedDeadlineSeconds = 120;
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// The most memory the process has held, in kilobytes (the kernel's high-water mark).
-long peakResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
 
 // The CPU time each thread has used, in seconds, summed by the thread's name (the queues and
 // workers name theirs; the main thread has the program's name).
@@ -164,7 +147,7 @@ public:
 private:
     enum class Phase { waitingForScreen, settling, recording, saving, done };
 
-    Mark mark() const { return { SteadyClock::now(), cpuSeconds(), m_windowFrames, threadCPUSeconds() }; }
+    Mark mark() const { return { SteadyClock::now(), processCPUSeconds(), m_windowFrames, threadCPUSeconds() }; }
     double secondsSince(const Mark& from) const { return std::chrono::duration<double>(SteadyClock::now() - from.wall).count(); }
 
     std::shared_ptr<CaptureCamViewController> controller() const
@@ -398,7 +381,7 @@ int main(int argc, char** argv)
     int status = kit::applicationMain(int(words.size()), arguments.data(), [&] {
         return std::make_shared<DrivenDelegate>(seconds, results);
     });
-    double processCPU = cpuSeconds();
+    double processCPU = processCPUSeconds();
     double processSeconds = std::chrono::duration<double>(SteadyClock::now() - processStart).count();
     if (status != 0 || !results.failure.empty() || results.moviePath.empty()) {
         std::cerr << "AppRecordingDriver: " << (results.failure.empty() ? "the application ended with status " + std::to_string(status) : results.failure) << '\n';

@@ -15,6 +15,7 @@
 // DIR is the sandbox root (the movie goes to DIR/tmp). Results are "result <name> <value>" lines
 // on standard output; everything else there is the console.
 
+#include "Benchmarks/ProcessUsage.hpp"
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Capture/PiPVideoMixer.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
@@ -59,6 +60,8 @@ extern "C" {
 #include <vector>
 
 namespace {
+
+using namespace benchmarks;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -250,17 +253,6 @@ std::optional<MovieCounts> countMovie(const std::string& path)
     return counts;
 }
 
-// The most memory the process has held, in kilobytes (the kernel's high-water mark).
-long peakResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
 bool waitForCompletion(std::future<void>& done)
 {
     return done.wait_for(std::chrono::minutes(5)) == std::future_status::ready;
@@ -362,25 +354,6 @@ int runOffline(int frameCount)
     return 0;
 }
 
-// The process's resident memory now, in kilobytes.
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // Samples the resident memory once a second while it lives; what it held at each whole minute.
 class MemorySampler {
 public:
@@ -472,7 +445,7 @@ int runRealTime(double durationSeconds)
     recorder->beginRecording();
     controller->setMovieRecorder(recorder);
 
-    double cpuStart = cpuSeconds();
+    double cpuStart = processCPUSeconds();
     auto start = SteadyClock::now();
     std::vector<double> perMinute;
     {
@@ -484,7 +457,7 @@ int runRealTime(double durationSeconds)
         perMinute = memory.megabytesPerMinute();
     }
     double recordedSeconds = secondsSince(start);
-    double recordingCPU = cpuSeconds() - cpuStart;
+    double recordingCPU = processCPUSeconds() - cpuStart;
 
     std::promise<void> finished;
     auto done = finished.get_future();
