@@ -19,6 +19,7 @@
 #include "Kit/UI/Controllers/AlertController.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
+#include "Kit/UI/Input/TouchSequence.hpp"
 #include "Kit/UI/Input/UserInput.hpp"
 #include "Kit/UI/Views/AlertView.hpp"
 #include "Kit/UI/Views/Window.hpp"
@@ -40,6 +41,15 @@ constexpr double dragThreshold = 4;
 // Points of vertical drag that double (upwards) or halve (downwards) a Shift-drag pinch.
 constexpr double pinchPointsPerDoubling = 150;
 constexpr double wheelStepScale = 1.1;
+// Frames without a turn after which the wheel's pinch ends: a trackpad's scroll comes as a burst of
+// small turns, one pinch to the user.
+constexpr int wheelRestFrames = 10;
+
+double secondsBetween(uint32_t earlier, uint32_t later)
+{
+    // SDL's millisecond ticks wrap after 49 days; unsigned subtraction still gives the interval.
+    return double(uint32_t(later - earlier)) / 1000;
+}
 
 // The view under the point, or the nearest of its ancestors, that has an enabled recognizer of the kind.
 template<typename Recognizer>
@@ -133,6 +143,8 @@ bool DesktopWindow::open()
 
 DesktopWindow::~DesktopWindow()
 {
+    // The fingers leave with the window: the gestures they drive are cancelled, not left running.
+    cancelTouches();
     if (m_urlHandlerInstalled)
         Application::shared().setURLHandler({});
     if (m_texture)
@@ -173,6 +185,8 @@ bool DesktopWindow::frame()
     SDL_Event event;
     while (!m_closed && SDL_PollEvent(&event))
         handle(event);
+    if (m_wheel && ++m_wheel->restingFrames >= wheelRestFrames)
+        endWheelPinch();
     RunLoop::main().runUntilIdle();
     if (m_closed)
         return false;
@@ -263,21 +277,31 @@ void DesktopWindow::handle(const SDL_Event& event)
             m_closed = true;
         else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             m_needsPresent = true;
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            cancelTouches();
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT)
-            press(screenPoint(event.button.x, event.button.y));
+            press(screenPoint(event.button.x, event.button.y), event.button.timestamp);
         break;
     case SDL_MOUSEMOTION:
-        move(screenPoint(event.motion.x, event.motion.y));
+        move(screenPoint(event.motion.x, event.motion.y), event.motion.timestamp);
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT)
-            release(screenPoint(event.button.x, event.button.y));
+            release(screenPoint(event.button.x, event.button.y), event.button.timestamp);
         break;
-    case SDL_MOUSEWHEEL:
-        wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+    case SDL_MOUSEWHEEL: {
+        // The whole turns (y) are SDL's running sum of a trackpad's fractional ones, which alone
+        // keep a slow two-finger scroll from arriving as nothing and then a jump.
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        double turned = event.wheel.preciseY;
+#else
+        double turned = event.wheel.y;
+#endif
+        wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -turned : turned, event.wheel.timestamp);
         break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         handleKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0);
@@ -329,6 +353,7 @@ void DesktopWindow::openLibrary()
 {
     if (m_library->isOpen())
         return;
+    cancelTouches();
     m_library->open();
     Phone::shared().controls().enterBackground();
 }
@@ -341,14 +366,18 @@ void DesktopWindow::closeLibrary()
     Phone::shared().controls().enterForeground();
 }
 
-void DesktopWindow::press(Point point)
+void DesktopWindow::press(Point point, uint32_t milliseconds)
 {
     m_pointer = point;
+    // A press whose release never came (the button let go outside the window) ends here.
+    if (m_press && m_press->touch)
+        m_press->touch->lift();
     m_press.reset();
+    endWheelPinch();
     if (m_prompts && m_prompts->click(point, *m_renderer))
         return;
     m_window->layoutIfNeeded();
-    Press press { point, point, false, m_pinchKeyHeld, nullptr };
+    Press press { point, point, milliseconds, false, m_pinchKeyHeld, nullptr, nullptr };
     if (m_library->isOpen()) {
         m_press = std::move(press);
         return;
@@ -363,7 +392,9 @@ void DesktopWindow::press(Point point)
     m_press = std::move(press);
 }
 
-void DesktopWindow::move(Point point)
+// The gesture's values are measured from where the button went down, so the movement inside the
+// drag threshold still counts once the press becomes a drag.
+void DesktopWindow::move(Point point, uint32_t milliseconds)
 {
     m_pointer = point;
     if (!m_press)
@@ -371,24 +402,36 @@ void DesktopWindow::move(Point point)
     auto& press = *m_press;
     if (!press.dragging && std::hypot(point.x - press.start.x, point.y - press.start.y) < dragThreshold)
         return;
+    bool first = !press.dragging;
     press.dragging = true;
-    Point delta { point.x - press.last.x, point.y - press.last.y };
-    press.last = point;
-    if (!press.target || (delta.x == 0 && delta.y == 0))
+    if (!press.target || (!first && point.x == press.last.x && point.y == press.last.y))
         return;
+    double stepSeconds = secondsBetween(press.lastMilliseconds, milliseconds);
+    press.last = point;
+    press.lastMilliseconds = milliseconds;
     m_window->layoutIfNeeded();
+    if (first)
+        press.touch = press.pinching ? UserInput::touchToPinch(press.target, press.start) : UserInput::touchToPan(press.target, press.start);
+    if (!press.touch)
+        return;
     if (press.pinching)
-        UserInput::pinch(press.target, { std::exp2(-delta.y / pinchPointsPerDoubling) });
+        press.touch->scaleTo(std::exp2(-(point.y - press.start.y) / pinchPointsPerDoubling), stepSeconds);
     else
-        UserInput::pan(press.target, { delta });
+        press.touch->moveTo({ point.x - press.start.x, point.y - press.start.y }, stepSeconds);
 }
 
-void DesktopWindow::release(Point point)
+void DesktopWindow::release(Point point, uint32_t milliseconds)
 {
     if (!m_press)
         return;
-    move(point);
-    if (!m_press->dragging && m_library->isOpen()) {
+    move(point, milliseconds);
+    // The move's gesture may have taken the touches away (a handler opening the library).
+    if (!m_press)
+        return;
+    if (m_press->touch) {
+        m_window->layoutIfNeeded();
+        m_press->touch->lift();
+    } else if (!m_press->dragging && m_library->isOpen()) {
         m_library->click(m_press->start);
         // Its Done closed it: the application comes back.
         if (!m_library->isOpen())
@@ -397,6 +440,18 @@ void DesktopWindow::release(Point point)
         tap(m_press->start);
     }
     m_press.reset();
+}
+
+// The system takes the touches away: the gestures they drive are cancelled, and the press is
+// over (its release will neither tap nor pan).
+void DesktopWindow::cancelTouches()
+{
+    if (m_press && m_press->touch)
+        m_press->touch->cancel();
+    m_press.reset();
+    if (m_wheel && m_wheel->touch)
+        m_wheel->touch->cancel();
+    m_wheel.reset();
 }
 
 void DesktopWindow::tap(Point point)
@@ -415,16 +470,36 @@ void DesktopWindow::tap(Point point)
     UserInput::tapAt(m_window, point);
 }
 
-void DesktopWindow::wheel(double steps)
+// Each turn changes one pinch whose scale is the wheel's turns so far, so fractions add up instead
+// of each rounding away. A pinch held with the button (Shift-drag) has the fingers already.
+void DesktopWindow::wheel(double steps, uint32_t milliseconds)
 {
-    if (steps == 0 || m_library->isOpen())
+    if (steps == 0 || m_library->isOpen() || (m_press && m_press->pinching))
         return;
     m_window->layoutIfNeeded();
-    auto target = recognizerViewAt<PinchGestureRecognizer>(m_window, m_pointer);
-    if (!target)
-        target = ViewLookup::pinchable(m_window);
-    if (target)
-        UserInput::pinch(target, { std::pow(wheelStepScale, steps) });
+    if (!m_wheel) {
+        auto target = recognizerViewAt<PinchGestureRecognizer>(m_window, m_pointer);
+        if (!target)
+            target = ViewLookup::pinchable(m_window);
+        m_wheel = WheelPinch { UserInput::touchToPinch(target, m_pointer), 0, milliseconds, 0 };
+    }
+    double stepSeconds = secondsBetween(m_wheel->lastMilliseconds, milliseconds);
+    m_wheel->steps += steps;
+    m_wheel->lastMilliseconds = milliseconds;
+    m_wheel->restingFrames = 0;
+    if (m_wheel->touch)
+        m_wheel->touch->scaleTo(std::pow(wheelStepScale, m_wheel->steps), stepSeconds);
+}
+
+void DesktopWindow::endWheelPinch()
+{
+    if (!m_wheel)
+        return;
+    if (m_wheel->touch) {
+        m_window->layoutIfNeeded();
+        m_wheel->touch->lift();
+    }
+    m_wheel.reset();
 }
 
 void DesktopWindow::takeScreenshot()

@@ -17,6 +17,7 @@ namespace kit {
 class Bitmap;
 class PhotoLibraryBrowser;
 class SystemPrompts;
+class TouchSequence;
 class View;
 class Window;
 class WindowRenderer;
@@ -24,8 +25,11 @@ class WindowRenderer;
 // The phone's screen in a desktop window (SDL2), drawn at 60 frames a second with the window's
 // view tree laid out before each frame, and the desktop's mouse and keys as the user's hands:
 // - a click is a tap (an alert's button, the system prompt's button, or whatever takes the tap
-//   under the pointer); dragging pans the view under the press, each move delivered as a pan of
-//   the movement since the last; the wheel, or dragging with Shift held, is a pinch;
+//   under the pointer); a drag, from the button going down to it coming up, is one pan of the
+//   view under the press (began with the first move past a few points, changed by each later
+//   move, ended by the release), and with Shift held one pinch; the wheel pinches too, a burst of
+//   turns one pinch that ends once the wheel rests, with a trackpad's fractional turns kept;
+//   the window losing the focus mid-gesture cancels the gesture, as a call taking the screen does;
 // - keys 1–5 turn the phone (portrait, upside down, landscape left and right, face up); B sends
 //   the application to the background and F brings it back; I interrupts the camera session (and
 //   ends the interruption); S saves a screenshot in the sandbox's Screenshots folder;
@@ -73,10 +77,12 @@ private:
     bool open();
     void handle(const SDL_Event& event);
     void handleKey(int key, bool down, bool repeat);
-    void press(Point point);
-    void move(Point point);
-    void release(Point point);
-    void wheel(double steps);
+    void press(Point point, uint32_t milliseconds);
+    void move(Point point, uint32_t milliseconds);
+    void release(Point point, uint32_t milliseconds);
+    void cancelTouches();
+    void wheel(double steps, uint32_t milliseconds);
+    void endWheelPinch();
     void tap(Point point);
     void draw();
     bool needsDrawing(const View* library, const View* prompt) const;
@@ -105,15 +111,27 @@ private:
     std::optional<std::filesystem::path> m_lastScreenshot;
     int m_screenshotCount { 0 }; // names apart the screenshots of one second
 
-    // The mouse button held down: where it went down, where it was last, and what it drives.
+    // The mouse button held down: where it went down, where it was last and when (SDL's event
+    // time, for the gesture's velocity), and the view and gesture it drives.
     struct Press {
         Point start;
         Point last;
+        uint32_t lastMilliseconds = 0;
         bool dragging = false;
         bool pinching = false;
         std::shared_ptr<View> target;
+        std::unique_ptr<TouchSequence> touch;
     };
     std::optional<Press> m_press;
+    // The wheel's pinch while the wheel turns: its turns so far (fractions included) and how many
+    // frames have passed since the last.
+    struct WheelPinch {
+        std::unique_ptr<TouchSequence> touch;
+        double steps = 0;
+        uint32_t lastMilliseconds = 0;
+        int restingFrames = 0;
+    };
+    std::optional<WheelPinch> m_wheel;
 };
 
 }

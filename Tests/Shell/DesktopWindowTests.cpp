@@ -27,6 +27,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace kit;
 using namespace kit::testing;
@@ -106,6 +108,14 @@ protected:
             mouse(SDL_MOUSEMOTION, { from.x + by.x * i / steps, from.y + by.y * i / steps });
         mouse(SDL_MOUSEBUTTONUP, { from.x + by.x, from.y + by.y });
     }
+    void windowEvent(SDL_WindowEventID id)
+    {
+        SDL_Event event {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = desktop->windowID();
+        event.window.event = uint8_t(id);
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
     void key(SDL_Keycode code, bool down = true)
     {
         SDL_Event event {};
@@ -115,13 +125,15 @@ protected:
         event.key.keysym.sym = code;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
-    void wheel(Point over, int steps)
+    // As SDL reports a turn: the precise amount, and in whole turns what has added up so far.
+    void wheel(Point over, double steps)
     {
         mouse(SDL_MOUSEMOTION, over);
         SDL_Event event {};
         event.type = SDL_MOUSEWHEEL;
         event.wheel.windowID = desktop->windowID();
-        event.wheel.y = steps;
+        event.wheel.y = int(steps);
+        event.wheel.preciseY = float(steps);
         event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
         ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
     }
@@ -160,6 +172,61 @@ TEST_F(DesktopWindowTest, ClickTapsAndDraggingPansTheViewUnderThePress)
     EXPECT_EQ(status(), "Tapped 1");
 }
 
+// A drag from the button going down to it coming up is one gesture, however many moves it makes,
+// so a recognizer sees it begin once and end once; with Shift held it is one pinch.
+TEST_F(DesktopWindowTest, ADragIsOneGestureFromPressToRelease)
+{
+    struct Case {
+        bool shift;
+        std::vector<std::string> gestures;
+    };
+    const std::vector<Case> cases {
+        { false, { "pan began", "pan changed", "pan changed", "pan changed", "pan ended" } },
+        { true, { "pinch began", "pinch changed", "pinch changed", "pinch changed", "pinch ended" } },
+    };
+    auto pip = view("pipView");
+    for (auto& c : cases) {
+        delegate->clearGestures();
+        auto before = pip->frame();
+        if (c.shift)
+            key(SDLK_LSHIFT);
+        drag(centre(*pip), { 0, -60 }, 4);
+        if (c.shift)
+            key(SDLK_LSHIFT, false);
+        ASSERT_TRUE(desktop->frame());
+        EXPECT_EQ(delegate->gestures(), c.gestures);
+        EXPECT_NE(pip->frame(), before) << "the gesture moved or sized the PiP";
+    }
+
+    // A hand's tremble under the drag threshold is still a click.
+    delegate->clearGestures();
+    auto record = centre(*view("recordButton"));
+    mouse(SDL_MOUSEBUTTONDOWN, record);
+    mouse(SDL_MOUSEMOTION, { record.x + 2, record.y + 1 });
+    mouse(SDL_MOUSEBUTTONUP, { record.x + 2, record.y + 1 });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "Tapped 1");
+    EXPECT_TRUE(delegate->gestures().empty());
+}
+
+// The window losing the focus mid-drag takes the touches away: the pan is cancelled where it had
+// got to, and the rest of the drag, release included, reaches nothing.
+TEST_F(DesktopWindowTest, LosingTheFocusMidDragCancelsThePan)
+{
+    auto pip = view("pipView");
+    auto before = pip->center();
+    auto from = centre(*pip);
+    mouse(SDL_MOUSEBUTTONDOWN, from);
+    mouse(SDL_MOUSEMOTION, { from.x + 30, from.y });
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    mouse(SDL_MOUSEMOTION, { from.x + 90, from.y });
+    mouse(SDL_MOUSEBUTTONUP, { from.x + 90, from.y });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(delegate->gestures(), (std::vector<std::string> { "pan began", "pan cancelled" }));
+    EXPECT_NEAR(pip->center().x, before.x + 30, 2 * slack());
+    EXPECT_EQ(status(), "") << "nor is the release a tap";
+}
+
 // A frame in which nothing shown changed is not drawn; a click that changes the screen draws one
 // frame, which shows the change.
 TEST_F(DesktopWindowTest, OnlyFramesThatChangeTheScreenAreDrawn)
@@ -186,6 +253,25 @@ TEST_F(DesktopWindowTest, OnlyFramesThatChangeTheScreenAreDrawn)
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(desktop->frame());
     EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+}
+
+// A trackpad turns the wheel by fractions: they add up (two half turns pinch as one whole, 1.1
+// times), and a burst of turns is one pinch, which ends once the wheel has rested a few frames.
+TEST_F(DesktopWindowTest, WheelBurstIsOnePinchThatKeepsFractionalTurns)
+{
+    auto pip = view("pipView");
+    double width = pip->bounds().width();
+    for (double turn : { 0.25, 0.25, 0.5 }) {
+        wheel(centre(*pip), turn);
+        ASSERT_TRUE(desktop->frame());
+    }
+    EXPECT_NEAR(pip->bounds().width(), width * 1.1, 0.01);
+    EXPECT_EQ(delegate->gestures(), (std::vector<std::string> { "pinch began", "pinch changed", "pinch changed" }));
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(delegate->gestures().back(), "pinch ended");
+    EXPECT_EQ(delegate->gestures().size(), 4u);
+    EXPECT_NEAR(pip->bounds().width(), width * 1.1, 0.01);
 }
 
 // The wheel pinches the view under the pointer a step per notch; dragging with Shift held pinches

@@ -16,13 +16,30 @@ namespace kit::testing {
 
 namespace {
 
-std::shared_ptr<View> makePip()
+const char* stateName(GestureRecognizer::State state)
+{
+    switch (state) {
+    case GestureRecognizer::State::began:
+        return "began";
+    case GestureRecognizer::State::changed:
+        return "changed";
+    case GestureRecognizer::State::ended:
+        return "ended";
+    case GestureRecognizer::State::cancelled:
+        return "cancelled";
+    default:
+        return "other";
+    }
+}
+
+std::shared_ptr<View> makePip(std::shared_ptr<std::vector<std::string>> gestures)
 {
     auto pip = std::make_shared<View>(TestApplicationDelegate::pipFrame());
     pip->setIdentifier("pipView");
     pip->setBackgroundColor(Color::rgb(1, 0, 0));
     auto pan = std::make_shared<PanGestureRecognizer>();
-    pan->addAction([](GestureRecognizer& sender) {
+    pan->addAction([gestures](GestureRecognizer& sender) {
+        gestures->push_back(std::string("pan ") + stateName(sender.state()));
         auto& recognizer = static_cast<PanGestureRecognizer&>(sender);
         auto view = recognizer.view();
         auto moved = recognizer.translation(view->superview().get());
@@ -31,7 +48,8 @@ std::shared_ptr<View> makePip()
     });
     pip->addGestureRecognizer(pan);
     auto pinch = std::make_shared<PinchGestureRecognizer>();
-    pinch->addAction([](GestureRecognizer& sender) {
+    pinch->addAction([gestures](GestureRecognizer& sender) {
+        gestures->push_back(std::string("pinch ") + stateName(sender.state()));
         auto& recognizer = static_cast<PinchGestureRecognizer&>(sender);
         auto view = recognizer.view();
         auto bounds = view->bounds();
@@ -66,7 +84,7 @@ bool TestApplicationDelegate::didFinishLaunchingWithOptions(Application&, const 
     auto status = std::make_shared<Label>(Rect::make(20, 60, 350, 30));
     status->setIdentifier("statusLabel");
     root->addSubview(status);
-    root->addSubview(makePip());
+    root->addSubview(makePip(m_gestures));
 
     auto record = makeButton("recordButton", "Record", Rect::make(20, 700, 120, 44));
     auto taps = std::make_shared<int>(0);

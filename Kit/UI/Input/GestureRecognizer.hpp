@@ -66,6 +66,7 @@ protected:
 
 private:
     friend class UserInput;
+    friend class TouchSequence;
     friend class View;
     static const char* name(State state);
     bool allowed(State from, State to) const;

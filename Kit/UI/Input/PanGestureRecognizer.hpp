@@ -23,7 +23,7 @@ protected:
     void reset() override;
 
 private:
-    friend class UserInput;
+    friend class TouchSequence;
     static Point vectorToWindow(Point vector, const View* from);
     static Point vectorFromWindow(Point vector, const View* to);
 

@@ -20,7 +20,7 @@ protected:
     void reset() override;
 
 private:
-    friend class UserInput;
+    friend class TouchSequence;
     void setFingerScale(double fingerScale, double velocity);
 
     double m_fingerScale { 1 }; // distance between the fingers over the distance at the start

@@ -4,6 +4,7 @@
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 #include "Kit/UI/Input/TapGestureRecognizer.hpp"
+#include "Kit/UI/Input/TouchSequence.hpp"
 #include "Kit/UI/Views/CollectionView.hpp"
 #include "Kit/UI/Views/TableView.hpp"
 #include "Kit/UI/Views/Window.hpp"
@@ -156,44 +157,40 @@ UserInput::Outcome UserInput::pinch(const std::shared_ptr<View>& view, const std
 
 bool UserInput::pan(const std::shared_ptr<PanGestureRecognizer>& recognizer, const std::vector<Point>& translations, double stepSeconds)
 {
-    auto view = recognizer ? recognizer->view() : nullptr;
-    if (!view || !recognizer->isEnabled())
+    auto touch = TouchSequence::pan(recognizer);
+    if (!touch)
         return false;
-    using State = GestureRecognizer::State;
-    if (translations.empty())
-        return recognizer->setState(State::failed);
-    Point start = view->convert(Point { view->bounds().midX(), view->bounds().midY() }, nullptr);
-    Point previous {};
-    for (size_t i = 0; i < translations.size(); ++i) {
-        Point t = translations[i];
-        recognizer->m_fingerInWindow = t;
-        recognizer->m_locationInWindow = { start.x + t.x, start.y + t.y };
-        recognizer->m_velocityInWindow = stepSeconds > 0 ? Point { (t.x - previous.x) / stepSeconds, (t.y - previous.y) / stepSeconds } : Point {};
-        previous = t;
-        // A handler may turn the recognizer off, which cancels the gesture.
-        if (!recognizer->isEnabled() || !recognizer->setState(i == 0 ? State::began : State::changed))
+    for (auto translation : translations) {
+        if (!touch->moveTo(translation, stepSeconds))
             return false;
     }
-    return recognizer->isEnabled() && recognizer->setState(State::ended);
+    return touch->lift();
 }
 
 bool UserInput::pinch(const std::shared_ptr<PinchGestureRecognizer>& recognizer, const std::vector<double>& scales, double stepSeconds, GestureEnd end)
 {
-    auto view = recognizer ? recognizer->view() : nullptr;
-    if (!view || !recognizer->isEnabled())
+    auto touch = TouchSequence::pinch(recognizer);
+    if (!touch)
         return false;
-    using State = GestureRecognizer::State;
-    if (scales.empty())
-        return recognizer->setState(State::failed);
-    recognizer->m_locationInWindow = view->convert(Point { view->bounds().midX(), view->bounds().midY() }, nullptr);
-    double previous = 1;
-    for (size_t i = 0; i < scales.size(); ++i) {
-        recognizer->setFingerScale(scales[i], stepSeconds > 0 ? (scales[i] - previous) / stepSeconds : 0);
-        previous = scales[i];
-        if (!recognizer->isEnabled() || !recognizer->setState(i == 0 ? State::began : State::changed))
+    for (auto scale : scales) {
+        if (!touch->scaleTo(scale, stepSeconds))
             return false;
     }
-    return recognizer->isEnabled() && recognizer->setState(end == GestureEnd::cancelled ? State::cancelled : State::ended);
+    return end == GestureEnd::cancelled ? touch->cancel() : touch->lift();
+}
+
+std::unique_ptr<TouchSequence> UserInput::touchToPan(const std::shared_ptr<View>& view, Point touchInWindow)
+{
+    if (!view || reachable(*view) != Outcome::delivered)
+        return nullptr;
+    return TouchSequence::pan(firstEnabled<PanGestureRecognizer>(*view), touchInWindow);
+}
+
+std::unique_ptr<TouchSequence> UserInput::touchToPinch(const std::shared_ptr<View>& view, Point touchInWindow)
+{
+    if (!view || reachable(*view) != Outcome::delivered)
+        return nullptr;
+    return TouchSequence::pinch(firstEnabled<PinchGestureRecognizer>(*view), touchInWindow);
 }
 
 }

@@ -10,6 +10,7 @@ namespace kit {
 
 class PanGestureRecognizer;
 class PinchGestureRecognizer;
+class TouchSequence;
 class View;
 class Window;
 
@@ -30,7 +31,9 @@ class Window;
 // value begins, every further one changes, and the last is repeated for ended; no values fail the
 // gesture. Pan translations are the finger's total movement in window coordinates; pinch scales
 // are the fingers' distance over their distance at the start. Steps are stepSeconds apart for the
-// velocities. Thread-bound to the main thread.
+// velocities. A gesture whose values come over time (a desktop pointer's drag) is a TouchSequence
+// from touchToPan or touchToPinch, checked as pan and pinch check the view.
+// Thread-bound to the main thread.
 class UserInput {
 public:
     enum class Outcome { delivered, notInWindow, hidden, transparent, ignoresTouches, disabled, covered, nothingToTap };
@@ -47,6 +50,10 @@ public:
     // comes in) and the gesture is cancelled after its last value.
     enum class GestureEnd { lifted, cancelled };
     static bool pinch(const std::shared_ptr<PinchGestureRecognizer>& recognizer, const std::vector<double>& scales, double stepSeconds = 1.0 / 60, GestureEnd end = GestureEnd::lifted);
+    // Fingers down on the view for its first enabled recognizer of the kind, at a point of the
+    // window; null when the view is refused as pan and pinch refuse it, or has no such recognizer.
+    static std::unique_ptr<TouchSequence> touchToPan(const std::shared_ptr<View>& view, Point touchInWindow);
+    static std::unique_ptr<TouchSequence> touchToPinch(const std::shared_ptr<View>& view, Point touchInWindow);
 
     static const char* name(Outcome outcome);
 
