@@ -1,9 +1,11 @@
 #include "Kit/Shell/HostScript.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace kit {
 
@@ -38,14 +40,38 @@ bool oneOf(const std::string& word, const std::set<std::string>& choices)
     return choices.contains(word);
 }
 
+// What a step's numbers may be. A day of waiting is already far more than any script means; a
+// drag of a few screens' length reaches any point of any screen a profile may describe from any
+// other; a pinch beyond a hundredth or a hundredfold is no hand's. Bounded so, the runner's
+// arithmetic on them (a drag split into steps, a wait in slices) never overflows nor runs forever.
+constexpr double longestWaitSeconds = 86400;
+constexpr double longestDragPoints = 10000;
+constexpr double smallestPinchScale = 0.01;
+constexpr double largestPinchScale = 100;
+constexpr double largestLibraryCount = 1e9;
+
+bool within(const std::string& word, double minimum, double maximum)
+{
+    auto value = HostScript::number(word);
+    return value && *value >= minimum && *value <= maximum;
 }
 
+}
+
+// from_chars reads the C locale's numbers whatever the process's locale, where a stream would
+// take "0,5" in a German one and refuse "0.5".
 std::optional<double> HostScript::number(const std::string& word)
 {
-    std::istringstream stream(word);
+    std::string_view text = word;
+    // A plus sign is allowed, as the stream allowed it, but not a second sign after it.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('+') || text.starts_with('-'))
+            return std::nullopt;
+    }
     double value = 0;
-    char extra = 0;
-    if (!(stream >> value) || stream >> extra || !std::isfinite(value))
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -69,13 +95,13 @@ std::optional<std::string> HostScript::check(const Step& step)
     const auto& w = step.words;
     const std::string& name = w[0];
     auto count = w.size() - 1;
-    auto isNumber = [&](size_t i) { return number(w[i]).has_value(); };
+    auto isOffset = [&](size_t i) { return within(w[i], -longestDragPoints, longestDragPoints); };
     if (name == "tap")
         return count == 1 ? std::nullopt : std::optional<std::string>("tap takes a view identifier");
     if (name == "drag")
-        return count == 3 && isNumber(2) && isNumber(3) ? std::nullopt : std::optional<std::string>("drag takes a view identifier and two numbers");
+        return count == 3 && isOffset(2) && isOffset(3) ? std::nullopt : std::optional<std::string>("drag takes a view identifier and two offsets from -10000 to 10000 points");
     if (name == "pinch")
-        return (count == 1 || count == 2) && isNumber(count) && *number(w[count]) > 0 ? std::nullopt : std::optional<std::string>("pinch takes an optional view identifier and a positive scale");
+        return (count == 1 || count == 2) && within(w[count], smallestPinchScale, largestPinchScale) ? std::nullopt : std::optional<std::string>("pinch takes an optional view identifier and a scale from 0.01 to 100");
     if (name == "answer")
         return count == 2 && oneOf(w[1], { "camera", "microphone", "photos", "notifications" }) && oneOf(w[2], { "allow", "deny", "limited" })
             ? std::nullopt
@@ -87,7 +113,7 @@ std::optional<std::string> HostScript::check(const Step& step)
     if (oneOf(name, { "background", "foreground", "interrupt", "resume", "library" }))
         return count == 0 ? std::nullopt : std::optional<std::string>(name + " takes nothing");
     if (name == "wait")
-        return count == 1 && isNumber(1) && *number(w[1]) >= 0 ? std::nullopt : std::optional<std::string>("wait takes seconds");
+        return count == 1 && within(w[1], 0, longestWaitSeconds) ? std::nullopt : std::optional<std::string>("wait takes seconds from 0 to 86400");
     if (name == "screenshot")
         return count == 1 ? std::nullopt : std::optional<std::string>("screenshot takes a file");
     if (name == "dump")
@@ -96,7 +122,7 @@ std::optional<std::string> HostScript::check(const Step& step)
         // The runner reads any `expect library …` as the library's count, so no other form may
         // pass with that word.
         if (count >= 1 && w[1] == "library")
-            return count == 2 && isNumber(2) ? std::nullopt : std::optional<std::string>("expect library takes a count");
+            return count == 2 && within(w[2], 0, largestLibraryCount) && *number(w[2]) == std::floor(*number(w[2])) ? std::nullopt : std::optional<std::string>("expect library takes a count");
         if (count == 2 && oneOf(w[2], { "exists", "visible", "hidden" }))
             return std::nullopt;
         if (count >= 3 && w[2] == "text")

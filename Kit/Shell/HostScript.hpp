@@ -23,7 +23,10 @@ namespace kit {
 //   expect <identifier> text <text…>    expect library <count>
 //
 // Words are separated by any blanks (spaces, tabs, CR, vertical tab, form feed). After `expect`,
-// `library` always means the photo library, never a view of that identifier.
+// `library` always means the photo library, never a view of that identifier. Numbers are written
+// as in C whatever the locale (a point before the decimals, an optional exponent) and must be
+// finite and within reach: a wait of at most a day (86400 s), drag offsets within ±10000 points,
+// a pinch scale from 0.01 to 100, a library count a whole number; anything else refuses the script.
 //
 // A value; read on the main thread.
 class HostScript {
@@ -44,6 +47,7 @@ public:
 
     // The text after the first `count` words of a step's line (expect's text, with its spaces).
     static std::string rest(const Step& step, size_t count);
+    // The word as a finite number, in any locale; none for anything else (inf and nan included).
     static std::optional<double> number(const std::string& word);
 
 private:

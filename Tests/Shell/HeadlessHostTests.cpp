@@ -136,10 +136,11 @@ TEST_F(HeadlessHostTest, MalformedScriptIsRefusedBeforeAnythingRuns)
 {
     const std::vector<std::pair<std::string, std::string>> cases {
         { "tap recordButton\nfly away\n", "line 2: fly away: unknown step fly" },
-        { "drag pipView ten 10\n", "line 1: drag pipView ten 10: drag takes a view identifier and two numbers" },
+        { "drag pipView ten 10\n", "line 1: drag pipView ten 10: drag takes a view identifier and two offsets from -10000 to 10000 points" },
         { "turn sideways\n", "line 1: turn sideways: turn takes portrait|upsidedown|left|right|faceup|facedown" },
         { "answer camera maybe\n", "line 1: answer camera maybe: answer takes camera|microphone|photos|notifications and allow|deny|limited" },
-        { "wait -1\n", "line 1: wait -1: wait takes seconds" },
+        { "wait -1\n", "line 1: wait -1: wait takes seconds from 0 to 86400" },
+        { "tap recordButton\nwait 1e300\n", "line 2: wait 1e300: wait takes seconds from 0 to 86400" },
     };
     for (auto& [script, line] : cases) {
         console().clear();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 using namespace kit;
 
@@ -68,4 +71,54 @@ TEST(HostScriptTest, ExpectLibraryTakesOnlyACount)
         EXPECT_EQ(error->message, "line 2: " + line + ": expect library takes a count");
     }
     EXPECT_EQ(parsed("expect library 2\n").steps().size(), 1u);
+}
+
+// A number out of reach would hang the run (`wait 1e300` never ends) or overflow the runner's
+// arithmetic (`drag … 1e308` split into steps is infinite), so it is refused at load like any
+// malformed step, with its line; the bounds themselves are accepted.
+TEST(HostScriptTest, NumbersOutOfReachAreRefusedWithTheirLine)
+{
+    const std::string wait = "wait takes seconds from 0 to 86400";
+    const std::string drag = "drag takes a view identifier and two offsets from -10000 to 10000 points";
+    const std::string pinch = "pinch takes an optional view identifier and a scale from 0.01 to 100";
+    const std::string count = "expect library takes a count";
+    const std::vector<std::pair<std::string, std::string>> refused {
+        { "wait 86400.5", wait }, { "wait 1e300", wait }, { "wait inf", wait }, { "wait nan", wait },
+        { "wait -0.5", wait }, { "wait 1,5", wait }, { "wait ++1", wait }, { "wait +-1", wait }, { "wait 0x10", wait },
+        { "drag pipView 1e308 0", drag }, { "drag pipView 0 -10000.5", drag }, { "drag pipView -inf 0", drag }, { "drag pipView 0 NaN", drag },
+        { "pinch 0", pinch }, { "pinch 0.009", pinch }, { "pinch 100.5", pinch }, { "pinch pipView infinity", pinch }, { "pinch 1e-300", pinch },
+        { "expect library 1.5", count }, { "expect library 1e308", count }, { "expect library -1", count },
+    };
+    for (auto& [line, problem] : refused) {
+        auto result = HostScript::parse("tap recordButton\n" + line + "\n");
+        auto* error = std::get_if<HostScript::Error>(&result);
+        ASSERT_TRUE(error) << line;
+        EXPECT_EQ(error->message, "line 2: " + line + ": " + problem);
+    }
+    auto script = parsed("wait 86400\nwait +0.5\ndrag pipView -10000 1e4\npinch 0.01\npinch pipView 100\nexpect library 0\n");
+    EXPECT_EQ(script.steps().size(), 6u);
+    EXPECT_EQ(HostScript::number("+0.5"), 0.5);
+    EXPECT_EQ(HostScript::number("-2.5e-1"), -0.25);
+}
+
+namespace {
+
+// A locale that writes decimals with a comma, as many do.
+struct CommaDecimals : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+}
+
+// Scripts are shared between machines, so "0.5" must read as a half whatever the process's locale.
+TEST(HostScriptTest, NumbersReadTheSameInAnyLocale)
+{
+    auto previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+    auto script = HostScript::parse("wait 0.5\ndrag pipView 12.5 -0.25\n");
+    auto half = HostScript::number("0.5");
+    auto comma = HostScript::number("0,5");
+    std::locale::global(previous);
+    EXPECT_TRUE(std::holds_alternative<HostScript>(script));
+    EXPECT_EQ(half, 0.5);
+    EXPECT_EQ(comma, std::nullopt);
 }
