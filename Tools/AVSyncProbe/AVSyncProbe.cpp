@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 extern "C" {
@@ -110,9 +111,9 @@ public:
             if (std::abs(sampleValue(frame, i)) < m_options.clickLevel)
                 continue;
             double seconds = start + i / rate;
-            if (!m_lastLoud || seconds - *m_lastLoud > m_options.quietSeconds)
+            if (seconds - m_lastLoudSeconds > m_options.quietSeconds)
                 m_report.clicks.push_back(seconds);
-            m_lastLoud = seconds;
+            m_lastLoudSeconds = seconds;
         }
         m_audioEnd = start + frame.nb_samples / rate;
         m_report.audioSeconds += frame.nb_samples / rate;
@@ -122,7 +123,9 @@ private:
     const AVSyncProbe::Options& m_options;
     AVSyncReport& m_report;
     bool m_wasBright { false };
-    std::optional<double> m_lastLoud;
+    // Minus infinity before the first loud sample, so that the first one always starts a click (a
+    // plain value: GCC's -O3 takes an optional's value for uninitialised here).
+    double m_lastLoudSeconds { -std::numeric_limits<double>::infinity() };
     double m_audioEnd { 0 };
 };
 
