@@ -13,21 +13,23 @@
 namespace kit {
 
 // The hardware of the simulated phone: its cameras, its microphone (none on a phone without one),
-// whether two cameras can run at once, and its screen. defaultProfile() is the phone Duvik was
-// designed for; another is read from a JSON file (the format toJSON() writes, every field
-// required). A file that cannot be read, is not JSON, or misses or mistypes a field gives no
+// whether two cameras can run at once, whether it runs applications in the background
+// (multitasking), and its screen. defaultProfile() is the phone Duvik was designed for; another is
+// read from a JSON file (the format toJSON() writes, every field required except
+// "multitaskingSupported", which phones have had for long enough that a file without it means true). A file that cannot be read, is not JSON, or misses or mistypes a field gives no
 // profile and one console line naming the file and the field. A plain value.
 struct DeviceProfile {
     std::string name;
     std::vector<CameraProfile> cameras;
     std::optional<MicrophoneProfile> microphone;
     bool multiCamSupported { false };
+    bool multitaskingSupported { true };
     ScreenProfile screen;
 
     // A portrait phone: back and front wide-angle cameras at 1920 × 1080 (1080 × 1920 in
     // portrait), 30 fps, '420v', '420f', 'BGRA', '&BGA' and '-BGA'; the back one with a torch and
     // zoom up to 16, the front one up to 4; a microphone with back and front ports; two cameras at
-    // once; a 390 × 844 point screen at scale 3 with insets 47 top and 34 bottom, brightness 0.5.
+    // once; multitasking; a 390 × 844 point screen at scale 3 with insets 47 top and 34 bottom, brightness 0.5.
     static DeviceProfile defaultProfile();
 
     static std::optional<DeviceProfile> load(const std::filesystem::path& path);

@@ -218,6 +218,9 @@ DeviceProfile readProfile(FieldReader& reader, const Json& json)
     if (auto* microphone = reader.member(json, "", "microphone"); microphone && !microphone->is_null())
         profile.microphone = readMicrophone(reader, *microphone, "microphone");
     profile.multiCamSupported = reader.flag(json, "", "multiCamSupported");
+    // Profiles written before the field existed describe phones that multitask.
+    if (json.is_object() && json.contains("multitaskingSupported"))
+        profile.multitaskingSupported = reader.flag(json, "", "multitaskingSupported");
     if (auto* screen = reader.member(json, "", "screen"))
         profile.screen = readScreen(reader, *screen, "screen");
     return profile;
@@ -272,6 +275,7 @@ std::string DeviceProfile::toJSON() const
             { "localizedName", microphone->localizedName }, { "ports", ports } };
     }
     json["multiCamSupported"] = multiCamSupported;
+    json["multitaskingSupported"] = multitaskingSupported;
     auto& insets = screen.safeAreaInsets;
     json["screen"] = { { "width", screen.size.width }, { "height", screen.size.height }, { "scale", screen.scale },
         { "safeAreaInsets", { { "top", insets.top }, { "left", insets.left }, { "bottom", insets.bottom }, { "right", insets.right } } },

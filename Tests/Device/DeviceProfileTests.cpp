@@ -42,6 +42,7 @@ TEST_F(DeviceProfileTest, DefaultIsThePortraitPhoneWithTwoCamerasAtOnce)
     EXPECT_EQ(profile.microphone->ports[0].position, kit::CameraPosition::back);
     EXPECT_EQ(profile.microphone->ports[1].position, kit::CameraPosition::front);
     EXPECT_TRUE(profile.multiCamSupported);
+    EXPECT_TRUE(profile.multitaskingSupported);
     EXPECT_EQ(profile.screen, (kit::ScreenProfile { { 390, 844 }, 3, { 47, 0, 34, 0 }, 0.5 }));
 
     EXPECT_EQ(*kit::Phone::shared().profile(), profile);
@@ -55,6 +56,7 @@ TEST_F(DeviceProfileTest, WhatItWritesItReadsBack)
     noMicrophoneOneCamera.cameras[0].formats.push_back({ { kit::fourCharCode("BGRA") }, 3840, 2160, 60, 10, false });
     noMicrophoneOneCamera.microphone.reset();
     noMicrophoneOneCamera.multiCamSupported = false;
+    noMicrophoneOneCamera.multitaskingSupported = false;
 
     for (auto& profile : { kit::DeviceProfile::defaultProfile(), noMicrophoneOneCamera }) {
         auto file = kit::Sandbox::deviceDirectory() / "profile.json";
@@ -66,6 +68,20 @@ TEST_F(DeviceProfileTest, WhatItWritesItReadsBack)
     auto written = Json::parse(kit::DeviceProfile::defaultProfile().toJSON());
     EXPECT_EQ(written["cameras"][0]["formats"][0]["pixelFormats"], Json({ "420v", "420f", "BGRA", "&BGA", "-BGA" }));
     EXPECT_TRUE(consoleLines().empty());
+}
+
+// Profile files written before phones were described as multitasking or not still load, as the
+// phones that multitask they describe.
+TEST_F(DeviceProfileTest, AFileWithoutTheMultitaskingFlagDescribesAPhoneThatMultitasks)
+{
+    auto single = kit::DeviceProfile::defaultProfile();
+    single.multitaskingSupported = false;
+    auto json = Json::parse(single.toJSON());
+    ASSERT_EQ(json["multitaskingSupported"], false);
+    json.erase("multitaskingSupported");
+    auto loaded = kit::DeviceProfile::fromJSON(json.dump(), "inline");
+    ASSERT_TRUE(loaded) << ::testing::PrintToString(consoleLines());
+    EXPECT_TRUE(loaded->multitaskingSupported);
 }
 
 TEST_F(DeviceProfileTest, BadFilesGiveNoProfileAndOneLineNamingTheField)
@@ -94,6 +110,7 @@ TEST_F(DeviceProfileTest, BadFilesGiveNoProfileAndOneLineNamingTheField)
         { "microphone left out (null says none)", [](Json& j) { j.erase("microphone"); }, "(microphone: missing)" },
         { "microphone port without a name", [](Json& j) { j["microphone"]["ports"][1].erase("name"); }, "microphone.ports[1].name: missing" },
         { "multi-cam flag missing", [](Json& j) { j.erase("multiCamSupported"); }, "(multiCamSupported: missing)" },
+        { "multitasking flag as text", [](Json& j) { j["multitaskingSupported"] = "no"; }, "(multitaskingSupported: not true or false)" },
         { "brightness above one", [](Json& j) { j["screen"]["brightness"] = 1.5; }, "screen.brightness: not a number from 0 to 1" },
         { "safe-area insets incomplete", [](Json& j) { j["screen"]["safeAreaInsets"].erase("bottom"); }, "screen.safeAreaInsets.bottom: missing" },
         { "screen not an object", [](Json& j) { j["screen"] = 3; }, "(screen: not an object)" },

@@ -1,5 +1,6 @@
 #include "Kit/UI/Application/Device.hpp"
 
+#include "Kit/Device/Phone.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 
 namespace kit {
@@ -22,6 +23,12 @@ void Device::setOrientation(Orientation orientation)
     m_orientation = orientation;
     if (isGeneratingDeviceOrientationNotifications())
         NotificationCenter::defaultCenter().post(orientationDidChangeNotification, this);
+}
+
+// The phone's profile is replaced whole under its own lock, so any thread may read it.
+bool Device::isMultitaskingSupported() const
+{
+    return Phone::shared().profile()->multitaskingSupported;
 }
 
 void Device::endGeneratingDeviceOrientationNotifications()

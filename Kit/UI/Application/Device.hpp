@@ -10,8 +10,9 @@ namespace kit {
 // nest. The host (or a test) reports a new orientation with setOrientation(), which posts
 // orientationDidChangeNotification ("DeviceOrientationDidChange") on the default center with the
 // device as object, while notifications are being generated and the value changed.
-// Thread-bound to the main thread, except that any thread may read the orientation (a recording
-// reads it on its data queue to turn the movie).
+// What it can do comes from the simulated phone's profile. Thread-bound to the main thread, except
+// that any thread may read the orientation and whether it multitasks (a recording reads both on
+// its data queue: the first to turn the movie, the second to hold a background task).
 class Device {
 public:
     enum class Orientation { unknown, portrait, portraitUpsideDown, landscapeLeft, landscapeRight, faceUp, faceDown };
@@ -26,7 +27,8 @@ public:
     void endGeneratingDeviceOrientationNotifications();
     bool isGeneratingDeviceOrientationNotifications() const { return m_generators.load() > 0; }
 
-    bool isMultitaskingSupported() const { return true; }
+    // What the simulated phone's profile says (DeviceProfile::multitaskingSupported).
+    bool isMultitaskingSupported() const;
     std::string name() const { return "Kit Phone"; }
 
     // Back to the defaults, for tests.
