@@ -14,7 +14,9 @@
 // camera's pictures do.
 //
 // Results are "result <name> <value>" lines on standard output, after the run; everything else
-// there is the console. The movie's path is printed as "result movie <path>".
+// there is the console. The movie's path is printed as "result movie <path>". The window's frames
+// are counted twice: the frames it drew and presented (it skips a frame in which nothing it shows
+// changed), and the display link's ticks, one per frame period kept, drawn or not.
 
 #include "Benchmarks/ProcessUsage.hpp"
 #include "Classes/Application/AppController.hpp"
@@ -34,6 +36,7 @@
 #include "Kit/Foundation/UserDefaults.hpp"
 #include "Kit/Photos/PhotoLibrary.hpp"
 #include "Kit/Shell/ApplicationMain.hpp"
+#include "Kit/Shell/DesktopWindow.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/Application/DisplayLink.hpp"
 #include "Kit/UI/Input/UserInput.hpp"
@@ -98,11 +101,12 @@ std::map<std::string, double> threadCPUSeconds()
 }
 
 // The moment a phase of the run began: the wall clock, the process's CPU time (in all and by
-// thread) and the window's frames shown so far.
+// thread), the display link's ticks and the window's frames drawn so far.
 struct Mark {
     SteadyClock::time_point wall;
     double cpu = 0;
-    int64_t windowFrames = 0;
+    int64_t displayLinkTicks = 0;
+    int64_t framesDrawn = 0;
     std::map<std::string, double> threadCPU;
 };
 
@@ -124,12 +128,13 @@ size_t movieCount()
 }
 
 // The user's hand and a stopwatch: waits for the capture screen, taps record, waits, taps again,
-// waits for the movie in the library and closes the window. Counts the window's frames through a
-// display link. Main thread.
+// waits for the movie in the library and closes the window. Counts the display link's ticks and
+// reads the desktop window's count of frames drawn. Main thread.
 class RecordingRun : public std::enable_shared_from_this<RecordingRun> {
 public:
-    RecordingRun(std::shared_ptr<kit::Window> window, double recordSeconds, Results& results)
+    RecordingRun(std::shared_ptr<kit::Window> window, const kit::DesktopWindow& desktop, double recordSeconds, Results& results)
         : m_window(std::move(window))
+        , m_desktop(desktop)
         , m_recordSeconds(recordSeconds)
         , m_results(results)
     {
@@ -137,7 +142,7 @@ public:
 
     void start()
     {
-        m_displayLink = kit::DisplayLink::create([this](kit::DisplayLink&) { ++m_windowFrames; });
+        m_displayLink = kit::DisplayLink::create([this](kit::DisplayLink&) { ++m_displayLinkTicks; });
         m_displayLink->add();
         m_results.launched = mark();
         m_moviesBefore = movieCount();
@@ -147,7 +152,7 @@ public:
 private:
     enum class Phase { waitingForScreen, settling, recording, saving, done };
 
-    Mark mark() const { return { SteadyClock::now(), processCPUSeconds(), m_windowFrames, threadCPUSeconds() }; }
+    Mark mark() const { return { SteadyClock::now(), processCPUSeconds(), m_displayLinkTicks, int64_t(m_desktop.framesDrawn()), threadCPUSeconds() }; }
     double secondsSince(const Mark& from) const { return std::chrono::duration<double>(SteadyClock::now() - from.wall).count(); }
 
     std::shared_ptr<CaptureCamViewController> controller() const
@@ -242,12 +247,13 @@ private:
     }
 
     std::shared_ptr<kit::Window> m_window;
+    const kit::DesktopWindow& m_desktop;
     double m_recordSeconds;
     Results& m_results;
     Phase m_phase { Phase::waitingForScreen };
     Mark m_phaseStart;
     size_t m_moviesBefore = 0;
-    int64_t m_windowFrames = 0;
+    int64_t m_displayLinkTicks = 0;
     std::shared_ptr<MovieRecorder> m_recorder;
     std::shared_ptr<kit::DisplayLink> m_displayLink;
     std::shared_ptr<kit::Timer> m_timer;
@@ -256,8 +262,10 @@ private:
 // The application's own delegate, with the run started once it has launched.
 class DrivenDelegate final : public kit::ApplicationDelegate {
 public:
-    DrivenDelegate(double recordSeconds, Results& results)
-        : m_recordSeconds(recordSeconds)
+    // `desktop` is the window the host opened before making the delegate, if it opened one.
+    DrivenDelegate(const kit::DesktopWindow* desktop, double recordSeconds, Results& results)
+        : m_desktop(desktop)
+        , m_recordSeconds(recordSeconds)
         , m_results(results)
     {
     }
@@ -267,12 +275,12 @@ public:
         bool launched = m_application.didFinishLaunchingWithOptions(application, launchOptions);
         // The host opens its window before the launch ends; without one it runs headless until a
         // signal stops it.
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (!m_desktop) {
             m_results.failure = "no desktop window opened";
             std::raise(SIGTERM);
             return launched;
         }
-        m_run = std::make_shared<RecordingRun>(window(), m_recordSeconds, m_results);
+        m_run = std::make_shared<RecordingRun>(window(), *m_desktop, m_recordSeconds, m_results);
         m_run->start();
         return launched;
     }
@@ -282,6 +290,7 @@ public:
 
 private:
     AppDelegate m_application;
+    const kit::DesktopWindow* m_desktop;
     double m_recordSeconds;
     Results& m_results;
     std::shared_ptr<RecordingRun> m_run;
@@ -327,10 +336,12 @@ void printResults(const Results& r, double processCPU, double processSeconds)
     const char* stages[] = { "capture", "routing", "mixer", "writer" };
     for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage)
         printResult(std::string("frames_dropped_") + stages[stage], double(r.framesDroppedByStage[stage]));
-    printResult("window_frames", double(r.recordingStopped.windowFrames - r.recordingStarted.windowFrames));
-    printResult("window_frames_expected", recording * 60);
-    printResult("window_frames_whole_run", double(r.saved.windowFrames));
-    printResult("window_frames_whole_run_expected", between(r.launched, r.saved) * 60);
+    printResult("window_frames_drawn", double(r.recordingStopped.framesDrawn - r.recordingStarted.framesDrawn));
+    printResult("window_frames_drawn_whole_run", double(r.saved.framesDrawn - r.launched.framesDrawn));
+    printResult("display_link_ticks", double(r.recordingStopped.displayLinkTicks - r.recordingStarted.displayLinkTicks));
+    printResult("display_link_ticks_expected", recording * 60);
+    printResult("display_link_ticks_whole_run", double(r.saved.displayLinkTicks));
+    printResult("display_link_ticks_whole_run_expected", between(r.launched, r.saved) * 60);
     printResult("cpu_seconds_per_second", (r.recordingStopped.cpu - r.recordingStarted.cpu) / recording);
     printResult("cpu_seconds_per_second_whole_process", processCPU / processSeconds);
     // By thread while recording; threads that came and went meanwhile are left out.
@@ -373,14 +384,15 @@ int main(int argc, char** argv)
     }
 
     Results results;
+    const kit::DesktopWindow* desktop = nullptr;
     std::vector<std::string> words { "duvik", "--home", home };
     std::vector<char*> arguments;
     for (auto& word : words)
         arguments.push_back(word.data());
     arguments.push_back(nullptr);
     int status = kit::applicationMain(int(words.size()), arguments.data(), [&] {
-        return std::make_shared<DrivenDelegate>(seconds, results);
-    });
+        return std::make_shared<DrivenDelegate>(desktop, seconds, results);
+    }, [&](const kit::DesktopWindow& opened) { desktop = &opened; });
     double processCPU = processCPUSeconds();
     double processSeconds = std::chrono::duration<double>(SteadyClock::now() - processStart).count();
     if (status != 0 || !results.failure.empty() || results.moviePath.empty()) {

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The whole application as a user runs it records 1080 x 1920 at 30 frames per second with its
 # desktop window open: `duvik`'s application main and delegate, the window drawing the capture
-# screen at 60 frames per second (SDL's offscreen video driver, so no screen is needed, on the real
+# screen paced at 60 frames per second (SDL's offscreen video driver, so no screen is needed, on the real
 # clock), the capture screen's session, a recording started and stopped by taps on the record
 # button, the movie saved into the sandbox's photo library and then decoded.
 #
 # Prints the frames of the recording, the frames dropped as the stages reported them (a data
 # output's late drop, a camera that fell behind, routing, the mixer, the writer not ready) beside
 # the frames missing from the decoded movie (against the recording's count and as gaps at 30 a
-# second between its first and last frame), the window's frames shown beside 60 a second (a
-# frame period kept, whether it had anything new to draw or not), the
-# CPU time per second of the whole process (while recording, and over the whole run with start-up
-# and saving) and the peak memory, beside their goals (0 dropped, 60 frames a second shown).
+# second between its first and last frame), the frames the window drew and presented beside the
+# cameras' 30 a second (it skips a frame in which nothing it shows changed, so a still screen
+# draws none), the display link's ticks beside 60 a second (the frame periods the window kept,
+# drawn or not), the CPU time per second of the whole process (while recording, and over the
+# whole run with start-up and saving) and the peak memory, beside their goals (0 dropped, every
+# camera frame drawn: 30 a second, 60 ticks a second).
 #
 # With --grain the cameras film their scenes under sensor grain, which costs the encoder what a
 # camera's pictures do (the application's own cameras draw clean synthetic scenes).
@@ -28,7 +30,7 @@ while [ $# -gt 0 ]; do
         --seconds) seconds="$2"; shift 2 ;;
         --grain) grain=(--grain); shift ;;
         --build-dir) build_dir="$2"; shift 2 ;;
-        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -68,8 +70,9 @@ span=$(figure movie_frame_span) recording=$(figure recording_seconds)
 missing=$((frames - in_movie)) gaps=$((span - in_movie))
 # The recording's frames are numbered 1 to $frames after the first, which starts the timeline.
 at_start=$(($(figure movie_first_frame) - 1)) at_end=$((frames - $(figure movie_last_frame)))
-drawn=$(figure window_frames) expected_drawn=$(figure window_frames_expected)
-rate=$(awk -v d="$drawn" -v s="$recording" 'BEGIN {printf "%.1f", d / s}')
+drawn=$(figure window_frames_drawn) ticks=$(figure display_link_ticks) expected_ticks=$(figure display_link_ticks_expected)
+drawn_rate=$(awk -v d="$drawn" -v s="$recording" 'BEGIN {printf "%.1f", d / s}')
+tick_rate=$(awk -v d="$ticks" -v s="$recording" 'BEGIN {printf "%.1f", d / s}')
 grep -v -e '^result ' -e '^$' "$work/out" | sort | uniq -c | sed 's/^ */console (times): /' || true
 printf 'recording %.2f s (tap to tap): %.0f frames expected at 30 fps by the clock\n' "$recording" "$(awk -v s="$recording" 'BEGIN {print s * 30}')"
 printf 'video frames of the recording %s (after the first, which starts the timeline), in the movie %s, 30 a second from its first to its last %s\n' "$frames" "$in_movie" "$span"
@@ -78,9 +81,12 @@ printf 'dropped: reported by the stages %s, missing from the movie %s (at its st
     "$reported" "$missing" "$at_start" "$gaps" "$at_end" "$(verdict "$worst" "<=" 0)"
 printf 'dropped by stage: capture (camera, data output) %s, routing %s, mixer %s, writer %s\n' \
     "$(figure frames_dropped_capture)" "$(figure frames_dropped_routing)" "$(figure frames_dropped_mixer)" "$(figure frames_dropped_writer)"
-printf 'window frames shown while recording %s of %.0f at 60 fps (%s fps)   goal 60 fps: %s\n' "$drawn" "$expected_drawn" "$rate" \
-    "$(verdict "$drawn" ">=" "$(awk -v e="$expected_drawn" 'BEGIN {print e * 0.99}')")"
-printf 'window frames shown over the whole run %s of %.0f at 60 fps\n' "$(figure window_frames_whole_run)" "$(figure window_frames_whole_run_expected)"
+printf 'window frames drawn while recording %s (%s fps)   goal 30 fps, every camera frame: %s\n' "$drawn" "$drawn_rate" \
+    "$(verdict "$drawn" ">=" "$(awk -v s="$recording" 'BEGIN {print s * 30 * 0.99}')")"
+printf 'display-link ticks while recording %s of %.0f at 60 fps (%s fps, drawn or not)   goal 60 fps: %s\n' "$ticks" "$expected_ticks" "$tick_rate" \
+    "$(verdict "$ticks" ">=" "$(awk -v e="$expected_ticks" 'BEGIN {print e * 0.99}')")"
+printf 'over the whole run: window frames drawn %s, display-link ticks %s of %.0f at 60 fps\n' \
+    "$(figure window_frames_drawn_whole_run)" "$(figure display_link_ticks_whole_run)" "$(figure display_link_ticks_whole_run_expected)"
 printf 'CPU %.2f s per second while recording; %.2f s per second over the whole process (%.1f s: start-up %.1f s, saving %.1f s)\n' \
     "$(figure cpu_seconds_per_second)" "$(figure cpu_seconds_per_second_whole_process)" "$(figure process_seconds)" "$(figure startup_seconds)" "$(figure save_seconds)"
 awk '$1 == "result" && $2 == "thread_cpu_seconds_per_second" && $3 >= 0.01 {name = $4; for (i = 5; i <= NF; ++i) name = name " " $i; printf "  %.2f  %s\n", $3, name}' "$work/out" | sort -rn | sed '1i CPU s per second while recording, by thread (0.01 and more):'

@@ -142,7 +142,8 @@ int runHeadless(const HostOptions& options, const HostScript& script, const std:
 
 }
 
-int applicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate)
+int applicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate,
+    std::function<void(const DesktopWindow&)> windowOpened)
 {
     auto parsed = HostOptions::parse(argc, argv);
     auto program = programName(argc, argv);
@@ -183,6 +184,8 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
         if (desktop) {
             Phone::shared().privacyStore()->setPrompter(prompts);
             desktop->installURLHandler();
+            if (windowOpened)
+                windowOpened(*desktop);
         }
     }
     if (!desktop) {

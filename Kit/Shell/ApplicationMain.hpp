@@ -6,6 +6,7 @@
 namespace kit {
 
 class ApplicationDelegate;
+class DesktopWindow;
 
 // The platform's application main: reads the host's options (see HostOptions), sets the sandbox
 // root, switches the simulated phone on with its profile (and a movie file as its cameras with
@@ -17,6 +18,11 @@ class ApplicationDelegate;
 // Returns the exit status: 0 when the window was closed or the script ran through, 1 when a step
 // failed or the phone could not start, 2 for a bad command line or script, 128 + the signal that
 // stopped it. Call it once, on the thread that is to be the main thread.
-int applicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate);
+//
+// `windowOpened`, if given, is called with the desktop window once it is open, before the
+// delegate is made (never when the run is headless), for a benchmark that counts the frames it
+// draws; the window lives until applicationMain returns.
+int applicationMain(int argc, char** argv, std::function<std::shared_ptr<ApplicationDelegate>()> makeDelegate,
+    std::function<void(const DesktopWindow&)> windowOpened = {});
 
 }
