@@ -3,6 +3,7 @@
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Photos/AssetCreationRequest.hpp"
 #include "Kit/Photos/DurableFiles.hpp"
+#include "Kit/Photos/LibraryLock.hpp"
 #include "Kit/Photos/MediaProbe.hpp"
 
 #include <algorithm>
@@ -53,18 +54,35 @@ std::optional<std::string> AssetImporter::import(const std::vector<std::shared_p
             return error;
     }
     std::vector<Placed> placed;
+    if (auto error = land(plans, commit, placed))
+        return error;
+    for (auto& one : placed) {
+        if (one.removeAfter)
+            FileManager::removeItem(*one.removeAfter);
+    }
+    return std::nullopt;
+}
+
+// Holds the library's lock from the first file placed to the commit: another process's
+// reconciliation would otherwise take a file placed here and not yet recorded for a leftover, and
+// remove it or record it under this change's identifier.
+std::optional<std::string> AssetImporter::land(const std::vector<Planned>& plans, const Commit& commit, std::vector<Placed>& placed) const
+{
+    std::string error;
+    auto lock = LibraryLock::acquire(m_directory, LibraryLock::Mode::exclusive, &error);
+    if (!lock)
+        return "The photo library could not be locked: " + error;
     std::set<std::filesystem::path> folders { m_directory };
     for (auto& planned : plans) {
         Placed one;
-        if (auto error = place(planned, one)) {
+        if (auto failure = place(planned, one)) {
             undo(placed);
-            return error;
+            return failure;
         }
         if (one.movedFrom)
             folders.insert(one.movedFrom->parent_path());
         placed.push_back(std::move(one));
     }
-    std::string error;
     // The renames must be on disk before the catalog says the files exist.
     for (auto& folder : folders) {
         if (!DurableFiles::flushFolder(folder, &error)) {
@@ -78,10 +96,6 @@ std::optional<std::string> AssetImporter::import(const std::vector<std::shared_p
     if (!commit(assets, &error)) {
         undo(placed);
         return "The photo library could not record the change: " + error;
-    }
-    for (auto& one : placed) {
-        if (one.removeAfter)
-            FileManager::removeItem(*one.removeAfter);
     }
     return std::nullopt;
 }
@@ -128,6 +142,10 @@ std::optional<std::string> AssetImporter::place(const Planned& planned, Placed& 
     auto& resource = planned.request->resources().front();
     placed.destination = m_directory / planned.asset.fileName;
     auto temporary = m_directory / (std::string(temporaryPrefix) + planned.asset.fileName);
+    // Every placing holds the library's lock, so a name free now stays free until the rename: a
+    // rename never replaces another asset's original, whoever named it.
+    if (FileManager::fileExists(placed.destination))
+        return "A file named " + planned.asset.fileName + " is already in the photo library";
     std::string error;
     if (!resource.fileURL) {
         if (!FileManager::writeAtomically(placed.destination, resource.data, &error))

@@ -18,7 +18,9 @@ class AssetCreationRequest;
 // a hidden temporary file first), the folders are flushed, and only then `commit` records every row
 // in one transaction. Anything that fails before the commit has returned puts the files back: a
 // moved one where it came from, the others removed. A crash in between leaves originals without
-// rows, which the library reconciles at its next open.
+// rows, which the library reconciles at its next open. From the first file placed to the commit
+// it holds the library's lock (LibraryLock), which every process honours; the probing before
+// needs none.
 // Thread contract: used on the library's queue only.
 class AssetImporter {
 public:
@@ -28,7 +30,8 @@ public:
     // Nothing on success, else why nothing landed.
     std::optional<std::string> import(const std::vector<std::shared_ptr<AssetCreationRequest>>& requests, const Commit& commit);
 
-    // Hidden files of an unfinished copy start with this; the reconciliation removes them.
+    // Hidden files of an unfinished copy start with this. The reconciliation, which runs under the
+    // library's lock, only ever sees those of an importer that died, and removes them.
     static constexpr std::string_view temporaryPrefix = ".incoming-";
 
 private:
@@ -43,6 +46,7 @@ private:
     };
 
     std::optional<std::string> plan(const AssetCreationRequest& request, Planned& planned) const;
+    std::optional<std::string> land(const std::vector<Planned>& plans, const Commit& commit, std::vector<Placed>& placed) const;
     std::optional<std::string> place(const Planned& planned, Placed& placed) const;
     void undo(const std::vector<Placed>& placed) const;
 

@@ -2,6 +2,7 @@
 
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/UUID.hpp"
+#include "Kit/Photos/LibraryLock.hpp"
 #include "Kit/Photos/MediaProbe.hpp"
 #include "Kit/Photos/PhotoCatalog.hpp"
 
@@ -37,9 +38,9 @@ std::string identifierFor(const std::filesystem::path& file, const std::set<std:
 
 }
 
-bool CatalogReconciler::isCatalogFile(const std::string& name)
+bool CatalogReconciler::isLibraryFile(const std::string& name)
 {
-    return name.starts_with("Photos.sqlite");
+    return name.starts_with("Photos.sqlite") || name == LibraryLock::fileName;
 }
 
 CatalogReconciler::Report CatalogReconciler::reconcile(PhotoCatalog& catalog, const std::filesystem::path& directory)
@@ -61,7 +62,7 @@ CatalogReconciler::Report CatalogReconciler::reconcile(PhotoCatalog& catalog, co
     std::vector<Asset> found;
     for (auto& path : FileManager::contentsOfDirectory(directory).value_or(std::vector<std::filesystem::path> {})) {
         auto name = path.filename().string();
-        if (isCatalogFile(name) || fileNames.contains(name) || !std::filesystem::is_regular_file(path))
+        if (isLibraryFile(name) || fileNames.contains(name) || !std::filesystem::is_regular_file(path))
             continue;
         if (name.starts_with('.')) {
             if (FileManager::removeItem(path))

@@ -3,6 +3,7 @@
 #include "Kit/Photos/SQLiteStatement.hpp"
 
 #include <sqlite3.h>
+#include <vector>
 
 namespace kit {
 
@@ -63,10 +64,11 @@ Asset assetOfRow(const SQLiteStatement& row, const std::filesystem::path& direct
 
 }
 
-PhotoCatalog::Opened PhotoCatalog::open(const std::filesystem::path& file)
+PhotoCatalog::Opened PhotoCatalog::open(const std::filesystem::path& file, LibraryAccess access)
 {
     sqlite3* database = nullptr;
-    int result = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = access == LibraryAccess::readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int result = sqlite3_open_v2(file.c_str(), &database, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
         std::string error = database ? sqlite3_errmsg(database) : sqlite3_errstr(result);
         sqlite3_close(database);
@@ -74,7 +76,7 @@ PhotoCatalog::Opened PhotoCatalog::open(const std::filesystem::path& file)
     }
     std::unique_ptr<PhotoCatalog> catalog(new PhotoCatalog(database, file.parent_path()));
     Opened opened;
-    if (!catalog->configure(opened.error, opened.corrupt))
+    if (!catalog->configure(access, opened.error, opened.corrupt))
         return opened;
     opened.catalog = std::move(catalog);
     return opened;
@@ -92,10 +94,18 @@ PhotoCatalog::~PhotoCatalog()
 }
 
 // The first statements are where a damaged file shows: SQLite opens anything lazily.
-bool PhotoCatalog::configure(std::string& error, bool& corrupt)
+bool PhotoCatalog::configure(LibraryAccess access, std::string& error, bool& corrupt)
 {
-    sqlite3_busy_timeout(m_database, 5000); // duvik-photos may read while the application writes
-    for (std::string_view sql : { "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA quick_check" }) {
+    // Another process may be committing, or recovering the log after a crash, just then.
+    sqlite3_busy_timeout(m_database, 5000);
+    bool readOnly = access == LibraryAccess::readOnly;
+    if (readOnly)
+        sqlite3_db_config(m_database, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    std::vector<std::string_view> statements;
+    if (!readOnly)
+        statements = { "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL" };
+    statements.push_back("PRAGMA quick_check");
+    for (std::string_view sql : statements) {
         auto statement = SQLiteStatement::prepare(m_database, sql, &error);
         if (!statement) {
             corrupt = isCorruption(sqlite3_errcode(m_database) & 0xFF);
@@ -113,7 +123,7 @@ bool PhotoCatalog::configure(std::string& error, bool& corrupt)
             return false;
         }
     }
-    if (!execute(createTable, &error)) {
+    if (!readOnly && !execute(createTable, &error)) {
         corrupt = isCorruption(sqlite3_errcode(m_database) & 0xFF);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Photos/Asset.hpp"
+#include "Kit/Photos/LibraryAccess.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -15,7 +16,9 @@ namespace kit {
 
 // The library's SQLite catalog: one row per asset. Opened in write-ahead-log mode with
 // synchronous=FULL, so a commit that returned is on disk and a process killed at any moment leaves
-// the last committed state. Every statement is prepared with bound values.
+// the last committed state; readers in other processes see the last commit, never half of one.
+// Opened read-only, it changes nothing on disk (not even a checkpoint when it closes). Every
+// statement is prepared with bound values.
 // Not thread-safe: PhotoLibrary calls it under its own lock.
 class PhotoCatalog {
 public:
@@ -25,7 +28,8 @@ public:
         bool corrupt = false; // the file is there but is no sound SQLite database
     };
 
-    static Opened open(const std::filesystem::path& file);
+    // Read-only, the file must exist.
+    static Opened open(const std::filesystem::path& file, LibraryAccess access = LibraryAccess::readWrite);
     ~PhotoCatalog();
     PhotoCatalog(const PhotoCatalog&) = delete;
     PhotoCatalog& operator=(const PhotoCatalog&) = delete;
@@ -39,7 +43,7 @@ public:
 
 private:
     PhotoCatalog(sqlite3* database, std::filesystem::path directory);
-    bool configure(std::string& error, bool& corrupt);
+    bool configure(LibraryAccess access, std::string& error, bool& corrupt);
     bool execute(std::string_view sql, std::string* error = nullptr);
     bool inTransaction(const std::function<bool(std::string*)>& body, std::string* error);
 

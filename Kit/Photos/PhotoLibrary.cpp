@@ -10,6 +10,7 @@
 #include "Kit/Photos/AssetCreationRequest.hpp"
 #include "Kit/Photos/AssetImporter.hpp"
 #include "Kit/Photos/CatalogReconciler.hpp"
+#include "Kit/Photos/LibraryLock.hpp"
 #include "Kit/Photos/PhotoCatalog.hpp"
 
 #include <future>
@@ -60,6 +61,22 @@ std::filesystem::path setAside(const std::filesystem::path& catalog)
     return aside;
 }
 
+// Keeps a catalog that is no sound database aside and makes a new one from the files.
+std::unique_ptr<PhotoCatalog> rebuiltAside(const std::filesystem::path& directory, const std::filesystem::path& catalog, const std::string& reason)
+{
+    auto aside = setAside(catalog);
+    auto rebuilt = PhotoCatalog::open(catalog);
+    if (!rebuilt.catalog) {
+        Console::print("Photo library: the catalog could not be read (" + reason + ") nor made anew: " + rebuilt.error);
+        return nullptr;
+    }
+    auto report = CatalogReconciler::reconcile(*rebuilt.catalog, directory);
+    std::string removed = report.removedFiles.empty() ? "" : "; removed " + joined(report.removedFiles);
+    Console::print("Photo library: the catalog could not be read (" + reason + "); kept it as " + aside.filename().string()
+        + " and rebuilt it from " + count(report.addedFiles.size(), "file") + removed);
+    return std::move(rebuilt.catalog);
+}
+
 void printReconciliation(const CatalogReconciler::Report& report)
 {
     std::vector<std::string> files;
@@ -104,21 +121,27 @@ std::shared_ptr<PhotoLibrary> PhotoLibrary::shared()
     return current->library;
 }
 
-std::shared_ptr<PhotoLibrary> PhotoLibrary::open(std::filesystem::path directory)
+std::shared_ptr<PhotoLibrary> PhotoLibrary::open(std::filesystem::path directory, LibraryAccess access)
 {
-    std::shared_ptr<PhotoLibrary> library(new PhotoLibrary(std::move(directory)));
-    library->openCatalog();
+    std::shared_ptr<PhotoLibrary> library(new PhotoLibrary(std::move(directory), access));
+    if (access == LibraryAccess::readOnly)
+        library->openCatalogForReading();
+    else
+        library->openCatalog();
     return library;
 }
 
-PhotoLibrary::PhotoLibrary(std::filesystem::path directory)
+PhotoLibrary::PhotoLibrary(std::filesystem::path directory, LibraryAccess access)
     : m_directory(std::move(directory))
+    , m_access(access)
     , m_queue(DispatchQueue::create("photo library"))
 {
 }
 
 PhotoLibrary::~PhotoLibrary() = default;
 
+// Under the library's lock: no other process is between placing an import's files and committing
+// them, so whatever the folder holds beyond the catalog was left by one that died.
 void PhotoLibrary::openCatalog()
 {
     std::string error;
@@ -126,28 +149,37 @@ void PhotoLibrary::openCatalog()
         Console::print("Photo library: could not open the catalog: " + error);
         return;
     }
-    auto opened = PhotoCatalog::open(catalogPath());
-    if (opened.corrupt) {
-        auto aside = setAside(catalogPath());
-        auto rebuilt = PhotoCatalog::open(catalogPath());
-        if (!rebuilt.catalog) {
-            Console::print("Photo library: the catalog could not be read (" + opened.error + ") nor made anew: " + rebuilt.error);
-            return;
-        }
-        auto report = CatalogReconciler::reconcile(*rebuilt.catalog, m_directory);
-        std::string removed = report.removedFiles.empty() ? "" : "; removed " + joined(report.removedFiles);
-        Console::print("Photo library: the catalog could not be read (" + opened.error + "); kept it as " + aside.filename().string()
-            + " and rebuilt it from " + count(report.addedFiles.size(), "file") + removed);
-        std::lock_guard lock(m_mutex);
-        m_catalog = std::move(rebuilt.catalog);
+    auto libraryLock = LibraryLock::acquire(m_directory, LibraryLock::Mode::exclusive, &error);
+    if (!libraryLock) {
+        Console::print("Photo library: could not open the catalog: " + error);
         return;
     }
+    auto opened = PhotoCatalog::open(catalogPath());
+    if (opened.corrupt)
+        opened.catalog = rebuiltAside(m_directory, catalogPath(), opened.error);
+    else if (opened.catalog)
+        printReconciliation(CatalogReconciler::reconcile(*opened.catalog, m_directory));
+    else
+        Console::print("Photo library: could not open the catalog: " + opened.error);
+    std::lock_guard guard(m_mutex);
+    m_catalog = std::move(opened.catalog);
+}
+
+// Shares the lock only while opening, so as never to meet a catalog being made or set aside;
+// afterwards SQLite shows each read the last commit.
+void PhotoLibrary::openCatalogForReading()
+{
+    // A library nobody has saved to yet is empty, and reading it must not make one.
+    if (!FileManager::fileExists(catalogPath()))
+        return;
+    std::string error;
+    auto lock = LibraryLock::acquire(m_directory, LibraryLock::Mode::shared, &error);
+    auto opened = lock ? PhotoCatalog::open(catalogPath(), LibraryAccess::readOnly) : PhotoCatalog::Opened { nullptr, error };
     if (!opened.catalog) {
         Console::print("Photo library: could not open the catalog: " + opened.error);
         return;
     }
-    printReconciliation(CatalogReconciler::reconcile(*opened.catalog, m_directory));
-    std::lock_guard lock(m_mutex);
+    std::lock_guard guard(m_mutex);
     m_catalog = std::move(opened.catalog);
 }
 
@@ -183,6 +215,8 @@ std::optional<std::string> PhotoLibrary::land(std::function<void()>& changes)
     if (changes)
         changes();
     auto requests = AssetCreationRequest::endChanges();
+    if (m_access == LibraryAccess::readOnly)
+        return std::string("The photo library was opened read-only");
     if (!Phone::shared().privacyStore()->hasAccess(PrivacyService::photoLibrary))
         return std::string("The application is not authorized to change the photo library");
     if (requests.empty())

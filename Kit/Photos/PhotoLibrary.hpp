@@ -2,6 +2,7 @@
 
 #include "Kit/Device/AuthorizationStatus.hpp"
 #include "Kit/Photos/Asset.hpp"
+#include "Kit/Photos/LibraryAccess.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,11 @@ class PhotoCatalog;
 // console line for each kind. A catalog file that is no sound database is kept aside as
 // Photos.sqlite.corrupt and the catalog rebuilt from the files, with one console line.
 //
+// Many processes may use one library at once. An import, from placing its first file to its
+// commit, and an opening that reconciles hold the library's lock (LibraryLock) exclusively, so a
+// reconciliation never takes another process's import in progress for a leftover. A library opened
+// read-only (listing, exporting) neither reconciles nor rebuilds nor changes anything.
+//
 // Without photo access (authorized, or limited: adding is allowed with either, as on the platform)
 // nothing enters the library. Thread-safe. Change blocks and their completions run on the
 // library's serial "photo library" queue; fetches read the catalog on the caller's thread.
@@ -42,7 +48,8 @@ public:
     // clean-up and rebuild lines are printed then) and opened anew when the sandbox root changes.
     static std::shared_ptr<PhotoLibrary> shared();
     // A library over `directory`, opened now. For tools and tests; the application uses shared().
-    static std::shared_ptr<PhotoLibrary> open(std::filesystem::path directory);
+    // Read-only, a folder without a catalog is an empty library, and changes are refused.
+    static std::shared_ptr<PhotoLibrary> open(std::filesystem::path directory, LibraryAccess access = LibraryAccess::readWrite);
     ~PhotoLibrary();
     PhotoLibrary(const PhotoLibrary&) = delete;
     PhotoLibrary& operator=(const PhotoLibrary&) = delete;
@@ -63,11 +70,13 @@ public:
     DispatchQueue& queue() const { return *m_queue; }
 
 private:
-    explicit PhotoLibrary(std::filesystem::path directory);
+    PhotoLibrary(std::filesystem::path directory, LibraryAccess access);
     void openCatalog();
+    void openCatalogForReading();
     std::optional<std::string> land(std::function<void()>& changes);
 
     const std::filesystem::path m_directory;
+    const LibraryAccess m_access;
     const std::shared_ptr<DispatchQueue> m_queue;
     mutable std::mutex m_mutex;
     std::unique_ptr<PhotoCatalog> m_catalog; // guarded by m_mutex; set at open (empty when it cannot open), used by changes and fetches

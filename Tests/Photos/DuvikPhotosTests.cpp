@@ -10,36 +10,18 @@
 #include "Tests/Photos/PhotoTestSupport.hpp"
 #include "Tests/Support/KitTest.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 namespace kit::testing {
 namespace {
 
-struct Run {
-    int status = -1;
-    std::string output; // standard output and standard error, in that order
-};
-
-// Runs duvik-photos with the arguments (each already quoted for the shell).
-Run runTool(const std::string& arguments, const std::filesystem::path& errors)
+ToolRun runDuvikPhotos(const std::string& arguments, const std::filesystem::path& errors)
 {
-    Run run;
-    std::string command = std::string("'") + DUVIK_PHOTOS + "' " + arguments + " 2>'" + errors.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        run.output.append(chunk, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.output += fileBytes(errors);
-    return run;
+    return runTool(DUVIK_PHOTOS, arguments, errors);
 }
 
 class DuvikPhotosTest : public KitTest {
@@ -68,7 +50,7 @@ TEST_F(DuvikPhotosTest, ListsNewestFirstAndExportsAnOriginal)
     auto assets = library->fetchAssets();
     ASSERT_EQ(assets.size(), 2u);
 
-    auto listed = runTool(home(), errors());
+    auto listed = runDuvikPhotos(home(), errors());
     EXPECT_EQ(listed.status, 0) << listed.output;
     auto lines = listed.output;
     auto dateOf = [](const Asset& asset) {
@@ -89,14 +71,64 @@ TEST_F(DuvikPhotosTest, ListsNewestFirstAndExportsAnOriginal)
     for (auto form : { "--export '" + movieID + "' --output '" + target.string() + "'", "--export='" + movieID + "' --output='" + target.string() + "'" }) {
         SCOPED_TRACE(form);
         std::filesystem::remove(target);
-        auto exported = runTool(home() + " " + form, errors());
+        auto exported = runDuvikPhotos(home() + " " + form, errors());
         EXPECT_EQ(exported.status, 0) << exported.output;
         EXPECT_EQ(exported.output, "Exported " + assets[1].fileName + " to " + target.string() + "\n");
         EXPECT_EQ(fileBytes(target), fileBytes(assets[1].filePath()));
     }
-    auto unknown = runTool(home() + " --export nothing --output '" + (sandboxRoot() / "x").string() + "'", errors());
+    auto unknown = runDuvikPhotos(home() + " --export nothing --output '" + (sandboxRoot() / "x").string() + "'", errors());
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.output, "duvik-photos: no asset with local identifier nothing\n");
+}
+
+// A listing or an export may run while the application imports: it only reads, so it neither
+// cleans up (another process's unfinished import looks like a leftover) nor rebuilds.
+TEST_F(DuvikPhotosTest, ListingAndExportingChangeNothingInTheLibrary)
+{
+    Phone::shared().privacyStore()->setAuthorizationStatus(PrivacyService::photoLibrary, AuthorizationStatus::authorized);
+    auto photos = sandboxRoot() / "Photos";
+    std::vector<std::filesystem::path> movies { Sandbox::temporaryDirectory() / "kept.mov", Sandbox::temporaryDirectory() / "gone.mov" };
+    for (auto& movie : movies)
+        ASSERT_TRUE(writeSmallMovie(movie, 64, 48, 4));
+    std::vector<std::string> identifiers;
+    ASSERT_TRUE(PhotoLibrary::shared()->performChangesAndWait([&] {
+        for (auto& movie : movies) {
+            auto request = AssetCreationRequest::creationRequestForAsset();
+            request->addResource(AssetResourceType::video, URL::fileURL(movie), { true });
+            identifiers.push_back(request->placeholderLocalIdentifier());
+        }
+    }));
+    auto kept = *PhotoLibrary::shared()->fetchAsset(identifiers[0]);
+    std::filesystem::remove(PhotoLibrary::shared()->fetchAsset(identifiers[1])->filePath());
+    std::filesystem::copy_file(kept.filePath(), photos / "stray.mov");
+    writeFileBytes(photos / ".kept.jpg.a1b2c3", "half a photo");
+
+    auto snapshot = [&] { return std::make_pair(originalsIn(photos), catalogFileNames(photos / "Photos.sqlite")); };
+    auto before = snapshot();
+    auto listed = runDuvikPhotos(home(), errors());
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(std::count(listed.output.begin(), listed.output.end(), '\n'), 2) << listed.output;
+    EXPECT_EQ(listed.output.find("Photo library"), std::string::npos) << listed.output;
+    auto exported = runDuvikPhotos(home() + " --export '" + kept.localIdentifier + "' --output '" + (sandboxRoot() / "out.mov").string() + "'", errors());
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    EXPECT_EQ(snapshot(), before);
+
+    // A catalog it cannot read is named, and left for the application to set aside and rebuild.
+    auto damaged = std::string(5000, 'x');
+    auto other = sandboxRoot() / "other home";
+    std::filesystem::create_directories(other / "Photos");
+    writeFileBytes(other / "Photos" / "Photos.sqlite", damaged);
+    auto unreadable = runDuvikPhotos("--home '" + other.string() + "'", errors());
+    EXPECT_EQ(unreadable.output, "Photo library: could not open the catalog: file is not a database\n");
+    EXPECT_EQ(originalsIn(other / "Photos"), std::set<std::string> {});
+    EXPECT_EQ(fileBytes(other / "Photos" / "Photos.sqlite"), damaged);
+    EXPECT_FALSE(std::filesystem::exists(other / "Photos" / "Photos.sqlite.corrupt"));
+
+    // A home that has no library yet lists nothing, and is not given one.
+    auto empty = runDuvikPhotos("--home '" + (sandboxRoot() / "new home").string() + "'", errors());
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.output, "");
+    EXPECT_FALSE(std::filesystem::exists(sandboxRoot() / "new home" / "Photos" / "Photos.sqlite"));
 }
 
 TEST_F(DuvikPhotosTest, BadArgumentsAreNamedAndExitWithTwo)
@@ -114,7 +146,7 @@ TEST_F(DuvikPhotosTest, BadArgumentsAreNamedAndExitWithTwo)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        auto run = runTool(c.arguments, errors());
+        auto run = runDuvikPhotos(c.arguments, errors());
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.output, c.line);
     }

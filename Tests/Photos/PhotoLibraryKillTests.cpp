@@ -5,10 +5,14 @@
 #include "Tests/Support/ChildProcess.hpp"
 #include "Tests/Support/KitTest.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +21,25 @@ namespace {
 
 class PhotoLibraryKillTest : public KitTest { };
 
-TEST_F(PhotoLibraryKillTest, AnImportKilledAtAnyMomentLeavesASoundCatalogThatMatchesTheFiles)
+// What a kill leaves, before anything reconciles it: every row's original is in the folder (a row
+// is committed only after its file is in place), and the only files without a row are those of the
+// one change cut short (its movie, maybe its photo, maybe the photo's temporary file).
+void checkRawLibrary(const std::filesystem::path& photos, int imports)
+{
+    EXPECT_EQ(integrityCheck(photos / "Photos.sqlite"), "ok");
+    auto rows = catalogFileNames(photos / "Photos.sqlite");
+    auto files = originalsIn(photos);
+    std::vector<std::string> withoutFile, withoutRow;
+    std::set_difference(rows.begin(), rows.end(), files.begin(), files.end(), std::back_inserter(withoutFile));
+    std::set_difference(files.begin(), files.end(), rows.begin(), rows.end(), std::back_inserter(withoutRow));
+    EXPECT_TRUE(withoutFile.empty()) << "rows without their file, e.g. " << withoutFile.front();
+    auto originals = std::count_if(withoutRow.begin(), withoutRow.end(), [](auto& name) { return !name.starts_with('.'); });
+    EXPECT_LE(originals, 2) << "files without a row, e.g. " << withoutRow.front();
+    auto movieRows = std::count_if(rows.begin(), rows.end(), [](auto& name) { return name.ends_with(".mov"); });
+    EXPECT_GE(movieRows, imports) << "an import that was reported done has no row";
+}
+
+TEST_F(PhotoLibraryKillTest, AnImportKilledAtAnyMomentLeavesRowsOnlyForPlacedFilesAndTheNextOpenLosesNothing)
 {
     auto movie = sandboxRoot() / "source.mov";
     ASSERT_TRUE(writeSmallMovie(movie, 64, 48, 4));
@@ -25,7 +47,7 @@ TEST_F(PhotoLibraryKillTest, AnImportKilledAtAnyMomentLeavesASoundCatalogThatMat
     auto seedValue = seed();
     SCOPED_TRACE("seed " + std::to_string(seedValue));
     std::mt19937 random(seedValue);
-    for (int run = 0; run < 4; ++run) {
+    for (int run = 0; run < 6; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         auto home = sandboxRoot() / ("home " + std::to_string(run));
         auto privacy = PrivacyStore::create(home / "Device" / "privacy.json");
@@ -47,7 +69,8 @@ TEST_F(PhotoLibraryKillTest, AnImportKilledAtAnyMomentLeavesASoundCatalogThatMat
         }
 
         auto photos = home / "Photos";
-        EXPECT_EQ(integrityCheck(photos / "Photos.sqlite"), "ok");
+        checkRawLibrary(photos, imports);
+        // The killed child may have held the library's lock: the open must not wait for it.
         auto library = PhotoLibrary::open(photos);
         EXPECT_EQ(integrityCheck(photos / "Photos.sqlite"), "ok");
         std::set<std::string> rows;

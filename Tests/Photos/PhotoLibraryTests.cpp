@@ -138,6 +138,47 @@ TEST_F(PhotoLibraryTest, AFailedChangeLandsNothingAndLeavesTheSourcesInPlace)
     EXPECT_TRUE(originalsIn(sandboxRoot() / "Photos").empty());
 }
 
+TEST_F(PhotoLibraryTest, AnImportMeetingATakenNameOrIdentifierFailsAndLosesNothing)
+{
+    // What another process may have put there between this change's request and its landing.
+    struct Case {
+        const char* name;
+        std::function<void(PhotoLibrary& library, const std::string& identifier, const std::string& fileName)> take;
+        const char* error;
+        const char* takenFile;
+    } cases[] = {
+        { "a file of that name", [](auto& library, auto&, auto& fileName) { writeFileBytes(library.directory() / fileName, "someone else's"); },
+            "already in the photo library", nullptr },
+        { "a row of that identifier",
+            [](auto& library, auto& identifier, auto&) {
+                writeFileBytes(library.directory() / "other.mov", "someone else's");
+                insertCatalogRow(library.catalogPath(), identifier, "other.mov");
+            },
+            "UNIQUE constraint failed", "other.mov" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto library = PhotoLibrary::open(sandboxRoot() / c.name);
+        auto movie = movieInTmp(std::string(c.name) + ".mov");
+        auto bytes = fileBytes(movie);
+        std::string identifier, fileName, error;
+        EXPECT_FALSE(library->performChangesAndWait([&] {
+            auto request = AssetCreationRequest::creationRequestForAsset();
+            request->addResource(AssetResourceType::video, URL::fileURL(movie), { .shouldMoveFile = true });
+            identifier = request->placeholderLocalIdentifier();
+            fileName = identifier.substr(0, identifier.find('/')) + ".mov";
+            c.take(*library, identifier, fileName);
+        }, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        // The movie is back where it was, and what was there before is as it was.
+        EXPECT_EQ(fileBytes(movie), bytes);
+        std::string taken = c.takenFile ? c.takenFile : fileName;
+        EXPECT_EQ(originalsIn(library->directory()), std::set<std::string> { taken });
+        EXPECT_EQ(fileBytes(library->directory() / taken), "someone else's");
+        EXPECT_EQ(catalogFileNames(library->catalogPath()), c.takenFile ? std::set<std::string> { taken } : std::set<std::string> {});
+    }
+}
+
 TEST_F(PhotoLibraryTest, WithoutPhotoAccessNothingLands)
 {
     auto movie = movieInTmp("clip.mov");

@@ -6,7 +6,9 @@
 // Each option takes its value as "--name value" or "--name=value". A list line holds, separated by
 // tabs: the local identifier, "video" or "photo", the creation date (UTC), the size as shown in
 // pixels, the duration in seconds, the EXIF orientation (photos) or the rotation in degrees
-// (movies), and the file name. Exit status: 0 done, 1 the export failed, 2 bad arguments.
+// (movies), and the file name. Exit status: 0 done, 1 the export failed, 2 bad arguments. It opens
+// the library read-only: it never cleans up or rebuilds it (the application does, when it opens it),
+// so it is safe to run while the application saves.
 
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/FileManager.hpp"
@@ -103,10 +105,12 @@ int main(int argc, char** argv)
     auto options = parse(argc, argv);
     if (!options)
         return 2;
-    // The library's own lines (a clean-up at open) go beside the errors, so the list stays a list.
+    // The library's own lines (a catalog it cannot read) go beside the errors, so the list stays a list.
     kit::Console::setSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
     kit::Sandbox::setRoot(kit::Sandbox::rootFromCommandLine(argc, argv));
-    auto library = kit::PhotoLibrary::shared();
+    // Read-only: the application may be importing into this library right now, and what looks
+    // like a leftover to a clean-up may be its import in progress.
+    auto library = kit::PhotoLibrary::open(kit::Sandbox::root() / "Photos", kit::LibraryAccess::readOnly);
     if (options->exportIdentifier)
         return exportAsset(*library, *options->exportIdentifier, *options->output);
     list(*library);
