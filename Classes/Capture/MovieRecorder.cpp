@@ -1,12 +1,14 @@
 #include "Classes/Capture/MovieRecorder.hpp"
 
 #include "Kit/Foundation/Console.hpp"
+#include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Foundation/UUID.hpp"
 #include "Kit/Media/SampleBuffer.hpp"
 #include "Kit/Writer/AssetWriter.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -14,24 +16,47 @@ namespace {
 // Sound kept while the first frame has not come, or while the writer has no room: a minute of a
 // microphone's 1024-sample buffers, about 6 MB. Older sound goes first beyond that.
 constexpr size_t maximumPendingAudioBuffers = 48000 * 60 / 1024;
+// Frames kept while the writer starts or catches up: a second at 30 frames a second. The encoder
+// and the file take a few hundred milliseconds to open on a loaded machine; the frames beyond a
+// second are dropped, and counted. They are the mixer's pooled buffers, which age out of the pool
+// a second after they come back.
+constexpr size_t maximumPendingVideoFrames = 30;
+// How long a finish waits for the writer to take the frames still kept.
+constexpr auto pendingVideoDrainTimeout = std::chrono::seconds(2);
+
+constexpr const char* photoRecordingSuffix = ".photo.MOV";
 
 }
 
-MovieRecorder::MovieRecorder(kit::OutputSettings audioSettings, kit::OutputSettings videoSettings, kit::AffineTransform videoTransform)
+MovieRecorder::MovieRecorder(kit::OutputSettings audioSettings, kit::OutputSettings videoSettings, kit::AffineTransform videoTransform, Purpose purpose)
     : m_videoTransform(videoTransform)
     , m_videoSettings(std::move(videoSettings))
     , m_audioSettings(std::move(audioSettings))
+    , m_purpose(purpose)
 {
 }
 
-kit::URL MovieRecorder::makeOutputURL()
+MovieRecorder::~MovieRecorder() = default;
+
+kit::URL MovieRecorder::makeOutputURL(Purpose purpose)
 {
-    return kit::URL::fileURL(kit::Sandbox::temporaryDirectory() / (kit::UUID().uuidString() + ".MOV"));
+    auto name = kit::UUID().uuidString() + (purpose == Purpose::photo ? photoRecordingSuffix : ".MOV");
+    return kit::URL::fileURL(kit::Sandbox::temporaryDirectory() / name);
+}
+
+bool MovieRecorder::isPhotoRecordingName(const std::string& fileName)
+{
+    return fileName.ends_with(photoRecordingSuffix);
 }
 
 void MovieRecorder::beginRecording()
 {
-    auto writer = kit::AssetWriter::create(makeOutputURL(), kit::AssetWriter::FileType::quickTimeMovie);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_writerState != WriterState::idle)
+            return; // a recorder records once
+    }
+    auto writer = kit::AssetWriter::create(makeOutputURL(m_purpose), kit::AssetWriter::FileType::quickTimeMovie);
     if (!writer)
         return;
     auto audioInput = kit::AssetWriterInput::create(kit::MediaType::audio, m_audioSettings);
@@ -44,69 +69,107 @@ void MovieRecorder::beginRecording()
     videoInput->setTransform(m_videoTransform);
     writer->add(videoInput);
 
-    std::lock_guard lock(m_mutex);
-    m_assetWriter = std::move(writer);
-    m_assetWriterAudioInput = std::move(audioInput);
-    m_assetWriterVideoInput = std::move(videoInput);
-    m_isRecording.store(true, std::memory_order_release);
-}
-
-void MovieRecorder::appendVideo(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
-{
+    auto queue = kit::DispatchQueue::create("movie recorder start");
     {
         std::lock_guard lock(m_mutex);
-        if (!isRecording() || !m_assetWriter || !sampleBuffer)
-            return;
-        if (m_writerState == WriterState::started) {
-            appendFrameLocked(sampleBuffer);
-            return;
-        }
-        if (m_writerState == WriterState::starting)
-            return; // another thread's first frame is starting the writer
+        m_assetWriter = writer;
+        m_assetWriterAudioInput = std::move(audioInput);
+        m_assetWriterVideoInput = std::move(videoInput);
         m_writerState = WriterState::starting;
+        m_startQueue = queue;
+        m_isRecording.store(true, std::memory_order_release);
     }
-    startWriter(sampleBuffer);
+    // The recorder outlives the task: destroying it joins the queue.
+    queue->async([this, writer] { startWriter(writer); });
 }
 
-// The first frame only fixes where the movie's timeline starts. The writer starts outside the
-// lock: the encoder's start-up and the file take long, and finishRecording must not wait for them.
-void MovieRecorder::startWriter(const std::shared_ptr<kit::SampleBuffer>& firstFrame)
+// On the start queue: the encoders and the file take long to open, and neither the thread that
+// began the recording nor the data output queue waits for them. The task keeps its own reference
+// to the writer, which a finishRecording meanwhile takes from the recorder.
+void MovieRecorder::startWriter(const std::shared_ptr<kit::AssetWriter>& writer)
 {
-    std::shared_ptr<kit::AssetWriter> writer;
-    {
-        std::lock_guard lock(m_mutex);
-        writer = m_assetWriter;
-    }
-    auto start = firstFrame->presentationTimeStamp();
     bool started = writer->startWriting();
-    if (started)
-        writer->startSessionAtSourceTime(start);
-
     std::optional<Completion> finish;
     {
         std::lock_guard lock(m_mutex);
         // A writer that failed to start is not tried again: its frames are dropped, and counted.
-        m_writerState = WriterState::started;
-        if (started) {
-            m_timelineStart = start;
+        m_writerState = started ? WriterState::started : WriterState::failed;
+        if (started && m_timelineStart) {
+            writer->startSessionAtSourceTime(*m_timelineStart);
+            m_sessionStarted = true;
+            appendPendingVideoLocked();
             appendPendingAudioLocked();
+        }
+        if (!started) {
+            for (size_t i = 0; i < m_pendingVideo.size(); ++i)
+                dropFrameLocked();
+            m_pendingVideo.clear();
         }
         finish = std::exchange(m_finishAfterStart, std::nullopt);
     }
+    // Last: the completion may let the recorder go.
     if (finish)
         finishWriter(writer, std::move(*finish));
 }
 
-void MovieRecorder::appendFrameLocked(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
+void MovieRecorder::appendVideo(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
 {
-    if (m_timelineStart && sampleBuffer->presentationTimeStamp() <= *m_timelineStart)
+    std::lock_guard lock(m_mutex);
+    if (!isRecording() || !m_assetWriter || !sampleBuffer)
+        return;
+    auto time = sampleBuffer->presentationTimeStamp();
+    if (!m_timelineStart) {
+        // The first frame only fixes where the movie's timeline starts.
+        m_timelineStart = time;
+        if (m_writerState == WriterState::started) {
+            m_assetWriter->startSessionAtSourceTime(time);
+            m_sessionStarted = true;
+            appendPendingAudioLocked();
+        }
+        return;
+    }
+    if (!(time > *m_timelineStart))
         return;
     ++m_videoFrames;
-    bool ready = m_assetWriterVideoInput && m_assetWriterVideoInput->isReadyForMoreMediaData();
-    if (!ready || !m_assetWriterVideoInput->append(sampleBuffer)) {
-        ++m_droppedVideoFrames;
-        ++m_droppedByStage[size_t(VideoFrameDropStage::writer)];
+    if (m_writerState == WriterState::failed) {
+        dropFrameLocked();
+        return;
     }
+    if (m_sessionStarted)
+        appendPendingVideoLocked();
+    if (m_sessionStarted && m_pendingVideo.empty()) {
+        appendFrameLocked(sampleBuffer);
+        return;
+    }
+    // Behind frames that are still waiting: the movie takes them in order.
+    if (m_pendingVideo.size() == maximumPendingVideoFrames)
+        dropFrameLocked();
+    else
+        m_pendingVideo.push_back(sampleBuffer);
+}
+
+void MovieRecorder::appendFrameLocked(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
+{
+    bool ready = m_assetWriterVideoInput && m_assetWriterVideoInput->isReadyForMoreMediaData();
+    if (!ready || !m_assetWriterVideoInput->append(sampleBuffer))
+        dropFrameLocked();
+}
+
+// In order, as long as the writer has room; the rest waits for the next buffer.
+void MovieRecorder::appendPendingVideoLocked()
+{
+    while (!m_pendingVideo.empty() && m_assetWriterVideoInput && m_assetWriterVideoInput->isReadyForMoreMediaData()) {
+        auto frame = std::move(m_pendingVideo.front());
+        m_pendingVideo.pop_front();
+        if (!m_assetWriterVideoInput->append(frame))
+            dropFrameLocked();
+    }
+}
+
+void MovieRecorder::dropFrameLocked()
+{
+    ++m_droppedVideoFrames;
+    ++m_droppedByStage[size_t(VideoFrameDropStage::writer)];
 }
 
 void MovieRecorder::appendAudio(const std::shared_ptr<kit::SampleBuffer>& sampleBuffer)
@@ -117,8 +180,10 @@ void MovieRecorder::appendAudio(const std::shared_ptr<kit::SampleBuffer>& sample
     if (m_pendingAudio.size() == maximumPendingAudioBuffers)
         m_pendingAudio.pop_front();
     m_pendingAudio.push_back(sampleBuffer);
-    if (m_writerState == WriterState::started)
+    if (m_sessionStarted) {
+        appendPendingVideoLocked(); // the sound comes more often than the frames
         appendPendingAudioLocked();
+    }
 }
 
 // In order, as long as the writer has room; the rest waits for the next buffer.
@@ -153,7 +218,7 @@ void MovieRecorder::finishRecording(Completion completion)
         m_isRecording.store(false, std::memory_order_release);
         writer = std::move(m_assetWriter);
         if (m_writerState == WriterState::starting) {
-            // The thread starting the writer finishes it once it has started.
+            // The start queue finishes the writer once it has started.
             m_finishAfterStart = std::move(completion);
             return;
         }
@@ -161,18 +226,60 @@ void MovieRecorder::finishRecording(Completion completion)
     finishWriter(writer, std::move(completion));
 }
 
+// Still starting, or holding what a started session has not taken yet. Sound kept before the
+// first frame is not waiting for the writer: it waits for that frame.
+bool MovieRecorder::hasPendingMediaLocked() const
+{
+    return m_writerState == WriterState::starting || (m_sessionStarted && (!m_pendingVideo.empty() || !m_pendingAudio.empty()));
+}
+
+// Gives the writer what is still kept as it makes room, until the deadline. False when time ran
+// out first, or when the writer can take nothing more (it failed).
+bool MovieRecorder::drainPendingMedia(std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        std::shared_ptr<kit::AssetWriterInput> inputs[2];
+        bool starting;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_sessionStarted) {
+                appendPendingVideoLocked();
+                appendPendingAudioLocked();
+            }
+            if (!hasPendingMediaLocked())
+                return true;
+            starting = m_writerState == WriterState::starting;
+            inputs[0] = m_assetWriterVideoInput;
+            inputs[1] = m_assetWriterAudioInput;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        // The writer's threads make room as they encode; a moment's wait, then try again.
+        bool room = false;
+        for (auto& input : inputs) {
+            if (input)
+                input->waitUntilDrained(std::min(deadline, now + std::chrono::milliseconds(5)));
+            room = room || (input && input->isReadyForMoreMediaData());
+        }
+        if (!starting && !room)
+            return false;
+    }
+}
+
 void MovieRecorder::finishWriter(const std::shared_ptr<kit::AssetWriter>& writer, Completion completion)
 {
+    drainPendingMedia(std::chrono::steady_clock::now() + pendingVideoDrainTimeout);
     auto url = writer->outputURL();
     int64_t frames, dropped, lostSamples = 0;
     {
         std::lock_guard lock(m_mutex);
+        // What the writer could not take in time is lost with the recording's end, and said so.
+        for (size_t i = 0; i < m_pendingVideo.size(); ++i)
+            dropFrameLocked();
+        m_pendingVideo.clear();
         frames = m_videoFrames;
         dropped = m_droppedVideoFrames;
-        // The input's queue holds seconds of sound, so the rest fits unless the writer is that
-        // far behind; what cannot go now is lost with the recording's end, and said so.
-        if (m_writerState == WriterState::started)
-            appendPendingAudioLocked();
         for (auto& buffer : m_pendingAudio)
             lostSamples += m_timelineStart ? buffer->numSamples() : 0;
         m_pendingAudio.clear();
@@ -218,13 +325,15 @@ int64_t MovieRecorder::droppedVideoFrameCount(VideoFrameDropStage stage) const
 
 bool MovieRecorder::waitUntilWritten(std::chrono::milliseconds timeout)
 {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    if (!drainPendingMedia(deadline))
+        return false;
     std::shared_ptr<kit::AssetWriterInput> inputs[2];
     {
         std::lock_guard lock(m_mutex);
         inputs[0] = m_assetWriterVideoInput;
         inputs[1] = m_assetWriterAudioInput;
     }
-    auto deadline = std::chrono::steady_clock::now() + timeout;
     for (auto& input : inputs)
         if (input && !input->waitUntilDrained(deadline))
             return false;

@@ -90,8 +90,13 @@ void CaptureCamViewController::composeFullScreenFrame(const std::shared_ptr<kit:
     auto recorder = recordingOrNull(movieRecorder());
     auto photoRecorder = recordingOrNull(m_photoRecorder.load());
     auto outputFormatDescription = m_videoMixer.outputFormatDescription();
-    if (!outputFormatDescription || (!recorder && !photoRecorder))
+    if (!recorder && !photoRecorder)
         return; // the composed buffer goes back to the mixer's pool
+    if (!outputFormatDescription) {
+        if (recorder)
+            recorder->noteDroppedVideoFrame(fullScreenSampleBuffer->presentationTimeStamp(), VideoFrameDropStage::mixer);
+        return;
+    }
 
     auto composedSampleBuffer = wrapComposedFrame(mixedPixelBuffer, outputFormatDescription, fullScreenSampleBuffer->presentationTimeStamp());
     if (!composedSampleBuffer) {

@@ -42,7 +42,8 @@ void CaptureCamViewController::photoTapped(kit::Button&)
 }
 
 // The photo's recording has a recorder of its own, so it never ends, deletes or holds up a
-// recording the user starts meanwhile; it takes no background task, and its movie is never kept.
+// recording the user starts meanwhile; it takes no background task, and its movie is never kept
+// (its file is named as a photo's, so that recovery after a crash throws it away too).
 // A second photo within the moment replaces it with a fresh one, so each runs its full moment.
 void CaptureCamViewController::startPhotoRecording()
 {
@@ -62,7 +63,7 @@ void CaptureCamViewController::startPhotoRecording()
         return;
     }
 
-    auto recorder = std::make_shared<MovieRecorder>(std::move(*audioSettings), std::move(*videoSettings), *videoTransform);
+    auto recorder = std::make_shared<MovieRecorder>(std::move(*audioSettings), std::move(*videoSettings), *videoTransform, MovieRecorder::Purpose::photo);
     recorder->beginRecording();
     discardPhotoRecording(m_photoRecorder.load());
     m_photoRecorder.store(recorder);
