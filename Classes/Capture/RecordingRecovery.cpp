@@ -1,5 +1,6 @@
 #include "Classes/Capture/RecordingRecovery.hpp"
 
+#include "Classes/Capture/MovieRecorder.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/FileManager.hpp"
@@ -24,6 +25,28 @@ bool isMovieName(const std::filesystem::path& path)
     return !name.starts_with(".") && path.extension() == ".MOV";
 }
 
+constexpr const char* photoRecordingReason = "a photo's moment of recording";
+constexpr const char* unfinishedCopyReason = "the copy of a finish that was cut short";
+
+// Removes a leftover that no live process is writing, and notes it; one in use is left alone.
+void removeLeftover(const std::filesystem::path& path, const std::string& why, RecordingRecovery::Report& report)
+{
+    auto result = kit::MovieRecovery::removeLeftover(path);
+    if (result.outcome == Outcome::removed)
+        report.removed.push_back({ path.filename().string(), why });
+    else if (result.outcome == Outcome::failed)
+        report.failed.push_back({ path.filename().string(), "could not be removed: " + result.reason });
+}
+
+void removeUnfinishedCopy(const std::filesystem::path& path, RecordingRecovery::Report& report)
+{
+    auto result = kit::MovieRecovery::removeUnfinishedCopy(path);
+    if (result.outcome == Outcome::removed)
+        report.removed.push_back({ path.filename().string(), unfinishedCopyReason });
+    else if (result.outcome == Outcome::failed)
+        report.failed.push_back({ path.filename().string(), "could not be removed: " + result.reason });
+}
+
 std::string joined(const std::vector<std::string>& names)
 {
     std::string text;
@@ -38,7 +61,8 @@ bool hasPhotoLibraryAccess()
     auto answer = std::make_shared<std::promise<kit::AuthorizationStatus>>();
     kit::PhotoLibrary::requestAuthorization([answer](kit::AuthorizationStatus status) { answer->set_value(status); });
     auto status = answer->get_future().get();
-    return status == kit::AuthorizationStatus::authorized || status == kit::AuthorizationStatus::limited;
+    // Limited access keeps a movie out, as it does a recording's own save.
+    return status == kit::AuthorizationStatus::authorized;
 }
 
 // Moves a finished movie into the library; the library's error text when it could not.
@@ -74,11 +98,23 @@ RecordingRecovery::Report RecordingRecovery::recoverMovies(const std::filesystem
     Report report;
     std::vector<std::filesystem::path> unfinished;
     for (const auto& path : kit::FileManager::contentsOfDirectory(folder).value_or(std::vector<std::filesystem::path> {})) {
-        if (!isMovieName(path) || kit::FileManager::isDirectory(path))
+        if (kit::FileManager::isDirectory(path))
             continue;
+        if (kit::MovieRecovery::recordingOfCopy(path) && path.filename().string().ends_with(".MOV.finishing")) {
+            removeUnfinishedCopy(path, report);
+            continue;
+        }
+        if (!isMovieName(path))
+            continue;
+        if (MovieRecorder::isPhotoRecordingName(path.filename().string())) {
+            removeLeftover(path, photoRecordingReason, report);
+            continue;
+        }
         auto found = kit::MovieRecovery::inspect(path);
         if (found.outcome == Outcome::unfinished)
             unfinished.push_back(path);
+        else if (kit::MovieRecovery::isHopeless(found))
+            removeLeftover(path, found.reason, report);
         else if (found.outcome == Outcome::unreadable || found.outcome == Outcome::failed)
             report.failed.push_back({ path.filename().string(), found.reason });
     }
@@ -119,6 +155,12 @@ std::string RecordingRecovery::consoleLine(const Report& report)
         for (const auto& failure : report.failed)
             failures.push_back(failure.fileName + " (" + failure.reason + ")");
         parts.push_back("could not recover " + joined(failures) + ", left in tmp/");
+    }
+    if (!report.removed.empty()) {
+        std::vector<std::string> removed;
+        for (const auto& leftover : report.removed)
+            removed.push_back(leftover.fileName + " (" + leftover.reason + ")");
+        parts.push_back("removed " + joined(removed));
     }
     if (parts.empty())
         return {};

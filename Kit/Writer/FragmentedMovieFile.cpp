@@ -1,12 +1,15 @@
 #include "Kit/Writer/FragmentedMovieFile.hpp"
 
+#include "Kit/Foundation/Volume.hpp"
 #include "Kit/Writer/TrackStartBox.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -26,6 +29,42 @@ namespace {
 // late (the first frame's distance from the session start plus the priming).
 constexpr const char* fragmentFlags = "frag_keyframe+empty_moov+default_base_moof+frag_discont";
 constexpr const char* fragmentDuration = "500000"; // microseconds
+
+// Makes the file and holds its flock before anything is in it, so that recovery in another
+// process, which acts only on files it can lock, never takes a recording that is starting for a
+// dead one. Recovery may lock the empty file in the moment between its making and our lock, and
+// remove it as a leftover: then it is made again. -1, with the reason, when it cannot be made or
+// locked; a recording is never written unguarded.
+int createLocked(const std::filesystem::path& path, std::string& error)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            error = "making " + path.string() + ": " + std::strerror(errno);
+            return -1;
+        }
+        // Recovery holds a lock only while it looks at a file or finishes one, so this waits briefly.
+        if (::flock(fd, LOCK_EX) != 0) {
+            error = "locking " + path.string() + ": " + std::strerror(errno);
+            ::close(fd);
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            return -1;
+        }
+        struct stat locked { }, named { };
+        if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    error = "making " + path.string() + ": it was removed each time it was made";
+    return -1;
+}
+
+// A sample's entry in its fragment's index (size, duration, flags, offset), and the fragment
+// boxes around it shared out: what the file holds beyond the samples themselves.
+constexpr uint64_t fragmentIndexBytesPerSample = 32;
+// The header: the file type and an empty movie box.
+constexpr uint64_t headerBytes = 4096;
 
 int32_t fixed(double value, int fractionBits)
 {
@@ -62,17 +101,18 @@ std::unique_ptr<FragmentedMovieFile> FragmentedMovieFile::create(const std::file
     }
     if (tracks.audio && !file->addStream(*tracks.audio, file->m_audioStream, error))
         return nullptr;
+    if (!Volume::reserve(headerBytes)) {
+        error = ffmpegErrorText("writing the movie's header", AVERROR(ENOSPC));
+        return nullptr;
+    }
+    file->m_lock = createLocked(path, error);
+    if (file->m_lock < 0)
+        return nullptr;
     if (int result = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE); result < 0) {
         error = ffmpegErrorText("opening " + path.string(), result);
         return nullptr;
     }
     file->m_open = true;
-    // Best effort: without the lock only the guard against recovering a live recording is lost.
-    file->m_lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file->m_lock >= 0 && ::flock(file->m_lock, LOCK_EX | LOCK_NB) != 0) {
-        ::close(file->m_lock);
-        file->m_lock = -1;
-    }
     // Our timestamps are never negative; the muxer must not move the first one to zero.
     format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     AVDictionary* options = nullptr;
@@ -139,6 +179,11 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
     if (packet.dts != AV_NOPTS_VALUE)
         packet.dts += offset;
     packet.stream_index = streamIndex;
+    // The sample, and the fragment's share of its index, on a disk that may be limited.
+    if (!Volume::reserve(uint64_t(packet.size) + fragmentIndexBytesPerSample)) {
+        error = ffmpegErrorText("writing the movie", AVERROR(ENOSPC));
+        return false;
+    }
     int result = av_write_frame(m_format, &packet);
     // The muxer holds the packet in the fragment it fills, so the box goes before that fragment.
     if (result >= 0 && first && !writeTrackStart(streamIndex, error))

@@ -25,8 +25,9 @@ namespace kit {
 // recording whose process dies, in the file, as a TrackStartBox written with the track's first
 // packet, so that it precedes every fragment holding the track's samples.
 //
-// While the file is open its writer holds an exclusive flock on it, so that recovery in another
-// process leaves a recording that is still going alone.
+// The file is made with an exclusive flock on it, held while it is open and until the finished
+// movie replaces it, so that recovery in another process leaves a recording that is still going
+// alone; a file that cannot be locked is not recorded into.
 //
 // Thread contract: made on one thread, then used on one thread at a time (the writer's
 // "movie writer" thread).

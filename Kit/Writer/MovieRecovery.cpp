@@ -18,6 +18,21 @@ namespace kit {
 
 namespace {
 
+// What examine says of files that can never become a movie.
+constexpr const char* notAMovie = "not a movie";
+constexpr const char* noMovieHeader = "no movie header";
+constexpr const char* noWholeFragment = "no whole fragment was written";
+constexpr const char* copySuffix = ".finishing";
+
+bool removeFile(const std::filesystem::path& path, std::string& reason)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error)
+        reason = error.message();
+    return !error;
+}
+
 struct Box {
     std::array<char, 4> type {};
     uint64_t offset = 0;
@@ -107,7 +122,7 @@ std::optional<Layout> readLayout(int fd, uint64_t fileSize, std::string& reason)
     for (bool first = true; offset < fileSize; first = false) {
         auto box = readBox(fd, offset, fileSize);
         if (first && (!box || !isMovieBox(*box))) {
-            reason = "not a movie";
+            reason = notAMovie;
             return std::nullopt;
         }
         // What follows a cut-off or damaged box is the part the writer never finished.
@@ -130,7 +145,7 @@ std::optional<Layout> readLayout(int fd, uint64_t fileSize, std::string& reason)
             layout.readableBytes = offset;
     }
     if (!layout.header) {
-        reason = "no movie header";
+        reason = noMovieHeader;
         return std::nullopt;
     }
     return layout;
@@ -222,12 +237,54 @@ MovieRecovery::Result MovieRecovery::examine(const std::filesystem::path& path, 
     if (!layout->fragmented)
         return { Outcome::finished, {} };
     if (layout->wholeFragments == 0)
-        return { Outcome::failed, "no whole fragment was written" };
+        return { Outcome::failed, noWholeFragment };
     if (!recover)
         return { Outcome::unfinished, {} };
     if (!MovieRemuxer::remuxInPlace(path, timingsOf(*layout), reason, layout->readableBytes))
         return { Outcome::failed, reason };
     return { Outcome::recovered, {} };
+}
+
+MovieRecovery::Result MovieRecovery::removeLeftover(const std::filesystem::path& path)
+{
+    LockedFile file(path);
+    if (file.busy() || (file.fd() >= 0 && !file.isStill(path)))
+        return { Outcome::inUse, {} };
+    // Removed while locked: a writer making the file anew waits for the lock, then sees it gone.
+    std::string reason;
+    if (!removeFile(path, reason))
+        return { Outcome::failed, reason };
+    return { Outcome::removed, {} };
+}
+
+std::optional<std::filesystem::path> MovieRecovery::recordingOfCopy(const std::filesystem::path& copy)
+{
+    auto name = copy.filename().string();
+    if (name.size() <= 1 + std::strlen(copySuffix) || !name.starts_with(".") || !name.ends_with(copySuffix))
+        return std::nullopt;
+    return copy.parent_path() / name.substr(1, name.size() - 1 - std::strlen(copySuffix));
+}
+
+MovieRecovery::Result MovieRecovery::removeUnfinishedCopy(const std::filesystem::path& copy)
+{
+    auto recording = recordingOfCopy(copy);
+    if (!recording)
+        return { Outcome::failed, "not a finishing copy" };
+    // Whoever finishes the recording holds its lock until the copy has taken its place.
+    LockedFile file(*recording);
+    if (file.busy())
+        return { Outcome::inUse, {} };
+    std::string reason;
+    if (!removeFile(copy, reason))
+        return { Outcome::failed, reason };
+    return { Outcome::removed, {} };
+}
+
+bool MovieRecovery::isHopeless(const Result& result)
+{
+    if (result.outcome == Outcome::unreadable)
+        return result.reason == notAMovie || result.reason == noMovieHeader;
+    return result.outcome == Outcome::failed && result.reason == noWholeFragment;
 }
 
 const char* MovieRecovery::outcomeName(Outcome outcome)
@@ -245,6 +302,8 @@ const char* MovieRecovery::outcomeName(Outcome outcome)
         return "unreadable";
     case Outcome::failed:
         return "failed";
+    case Outcome::removed:
+        return "removed";
     }
     return "unknown";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -23,6 +24,7 @@ public:
         inUse,       // a live process is writing it: left as it is
         unreadable,  // not a movie, or no movie header: left as it is
         failed,      // an unfinished recording that cannot be finished: left as it is
+        removed,     // (removeLeftover) a leftover that no process was writing: gone
     };
     struct Result {
         Outcome outcome;
@@ -32,6 +34,18 @@ public:
     // What recoverInPlace would do, changing nothing.
     static Result inspect(const std::filesystem::path& path);
     static Result recoverInPlace(const std::filesystem::path& path);
+    // Removes a file that can never become a movie, unless a live process is writing it: removed,
+    // inUse, or failed with the reason.
+    static Result removeLeftover(const std::filesystem::path& path);
+    // Removes the copy (".<name>.finishing") that a finish killed midway left beside a recording,
+    // unless the recording is still being finished: removed, inUse, or failed with the reason.
+    static Result removeUnfinishedCopy(const std::filesystem::path& copy);
+    // The recording a finishing copy belongs to; nothing for another name.
+    static std::optional<std::filesystem::path> recordingOfCopy(const std::filesystem::path& copy);
+    // Whether what examine found can never be recovered, whatever is tried later: nothing in the
+    // file is a movie, or no whole fragment was written. Other failures (a full disk while
+    // finishing, say) may pass.
+    static bool isHopeless(const Result& result);
     static const char* outcomeName(Outcome outcome);
 
 private:

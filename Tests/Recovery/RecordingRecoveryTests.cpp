@@ -18,6 +18,10 @@
 #include <random>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace kit::testing {
 namespace {
 
@@ -111,22 +115,37 @@ TEST_F(RecordingRecoveryTest, TheNextStartBringsEveryKilledRecordingIntoTheLibra
     }
     auto killed = namesIn(tmp());
     ASSERT_EQ(killed.size(), 3u);
-    // And what else may lie there: a movie whose save was refused, a note, a broken movie.
+    // And what else may lie there: a movie whose save was refused, a note, a broken movie, a
+    // photo's moment of recording killed with its process (as recoverable as any recording), the
+    // copy a finish killed midway left beside its recording, and a photo's moment that another
+    // process is still recording.
     writeFinishedMovie(tmp() / "SAVE-REFUSED.MOV");
     std::ofstream(tmp() / "notes.txt") << "not a movie";
     std::ofstream(tmp() / "BROKEN.MOV") << "not a movie either";
+    std::filesystem::copy_file(tmp() / *killed.begin(), tmp() / "KILLED.photo.MOV");
+    std::ofstream(tmp() / ("." + *killed.begin() + ".finishing")) << "half a movie";
+    std::ofstream(tmp() / "LIVE.photo.MOV") << "being written";
+    int live = ::open((tmp() / "LIVE.photo.MOV").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
     auto finishedBytes = contents(tmp() / "SAVE-REFUSED.MOV");
 
     auto report = startAndWait();
+    ::close(live);
 
     ASSERT_EQ(report.recovered.size(), 3u) << report.consoleLine;
     EXPECT_EQ(std::set<std::string>(report.recovered.begin(), report.recovered.end()), killed);
     ASSERT_EQ(recoveryLines().size(), 1u);
     EXPECT_EQ(recoveryLines()[0], report.consoleLine);
-    EXPECT_EQ(report.consoleLine,
-        "Recording recovery: recovered " + report.recovered[0] + ", " + report.recovered[1] + ", " + report.recovered[2]
-            + " into the photo library; could not recover BROKEN.MOV (not a movie), left in tmp/");
-    EXPECT_EQ(namesIn(tmp()), (std::set<std::string> { "BROKEN.MOV", "SAVE-REFUSED.MOV", "notes.txt" }));
+    // Leftovers are named once, as they go; the order is the folder's.
+    auto line = report.consoleLine;
+    auto removed = line.substr(line.find("; removed ") + 10);
+    EXPECT_EQ(line.substr(0, line.find("; removed ")),
+        "Recording recovery: recovered " + report.recovered[0] + ", " + report.recovered[1] + ", " + report.recovered[2] + " into the photo library");
+    for (auto leftover : { "BROKEN.MOV (not a movie)", "KILLED.photo.MOV (a photo's moment of recording)" })
+        EXPECT_NE(removed.find(leftover), std::string::npos) << leftover;
+    EXPECT_NE(removed.find("." + *killed.begin() + ".finishing (the copy of a finish that was cut short)"), std::string::npos);
+    EXPECT_EQ(report.removed.size(), 3u);
+    EXPECT_EQ(namesIn(tmp()), (std::set<std::string> { "LIVE.photo.MOV", "SAVE-REFUSED.MOV", "notes.txt" }));
     EXPECT_EQ(contents(tmp() / "SAVE-REFUSED.MOV"), finishedBytes);
 
     auto assets = PhotoLibrary::shared()->fetchAssets();
@@ -166,15 +185,16 @@ TEST_F(RecordingRecoveryTest, TheNextStartBringsEveryKilledRecordingIntoTheLibra
     }
     EXPECT_EQ(runsFound.size(), 3u);
 
-    // Nothing is left to recover.
+    // Nothing is left to recover, nor to name again; a photo's moment whose process has gone goes.
+    std::filesystem::remove(tmp() / "LIVE.photo.MOV");
     auto again = RecordingRecovery::recoverMovies(tmp());
-    EXPECT_TRUE(again.recovered.empty());
-    EXPECT_EQ(again.failed.size(), 1u);
+    EXPECT_TRUE(again.consoleLine.empty()) << again.consoleLine;
 }
 
 TEST_F(RecordingRecoveryTest, WithoutPhotoAccessTheMovieWaitsUnfinishedForAStartWithAccess)
 {
-    for (auto refused : { AuthorizationStatus::denied, AuthorizationStatus::restricted }) {
+    // Limited access keeps the movie out, as it does a recording's own save.
+    for (auto refused : { AuthorizationStatus::denied, AuthorizationStatus::restricted, AuthorizationStatus::limited }) {
         SCOPED_TRACE(int(refused));
         setPhotoAccess(refused);
         ASSERT_GE(recordAndKill({ 255, 0, 0 }, 40), 40);
@@ -189,12 +209,12 @@ TEST_F(RecordingRecoveryTest, WithoutPhotoAccessTheMovieWaitsUnfinishedForAStart
         EXPECT_EQ(report.consoleLine, "Recording recovery: " + name + " left in tmp/ until the photo library may be used");
         EXPECT_EQ(contents(tmp() / name), killed);
 
-        setPhotoAccess(AuthorizationStatus::limited);
+        setPhotoAccess(AuthorizationStatus::authorized);
         report = RecordingRecovery::recoverMovies(tmp());
         EXPECT_EQ(report.recovered, std::vector<std::string> { name });
         EXPECT_TRUE(namesIn(tmp()).empty());
     }
-    EXPECT_EQ(PhotoLibrary::shared()->fetchAssets().size(), 2u);
+    EXPECT_EQ(PhotoLibrary::shared()->fetchAssets().size(), 3u);
 }
 
 TEST_F(RecordingRecoveryTest, AStartWithNothingToRecoverPrintsNothingAndAsksForNothing)
