@@ -187,6 +187,9 @@ bool DesktopWindow::frame()
         handle(event);
     if (m_wheel && ++m_wheel->restingFrames >= wheelRestFrames)
         endWheelPinch();
+    // A system prompt that came up takes the touches, as an alert over the screen does.
+    if ((m_press || m_wheel) && m_prompts && m_prompts->currentPrompt())
+        cancelTouches();
     RunLoop::main().runUntilIdle();
     if (m_closed)
         return false;
@@ -474,7 +477,7 @@ void DesktopWindow::tap(Point point)
 // of each rounding away. A pinch held with the button (Shift-drag) has the fingers already.
 void DesktopWindow::wheel(double steps, uint32_t milliseconds)
 {
-    if (steps == 0 || m_library->isOpen() || (m_press && m_press->pinching))
+    if (steps == 0 || m_library->isOpen() || (m_press && m_press->pinching) || (m_prompts && m_prompts->currentPrompt()))
         return;
     m_window->layoutIfNeeded();
     if (!m_wheel) {

@@ -364,8 +364,12 @@ TEST_F(DesktopWindowTest, SystemPromptIsAnsweredByClickingItsButton)
     EXPECT_LT(screenPixel.b, 250) << "the prompt dims the screen under it";
 
     click(centre(*view("recordButton")));
+    auto pip = view("pipView");
+    double width = pip->bounds().width();
+    wheel(centre(*pip), 1);
     ASSERT_TRUE(desktop->frame());
     EXPECT_EQ(status(), "") << "the prompt takes the click";
+    EXPECT_EQ(pip->bounds().width(), width) << "and the wheel";
 
     WindowRenderer renderer;
     auto layout = renderer.alertLayout(*prompt);
