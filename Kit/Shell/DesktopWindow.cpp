@@ -295,8 +295,9 @@ void DesktopWindow::handle(const SDL_Event& event)
             release(screenPoint(event.button.x, event.button.y), event.button.timestamp);
         break;
     case SDL_MOUSEWHEEL: {
-        // The whole turns (y) are SDL's running sum of a trackpad's fractional ones, which alone
-        // keep a slow two-finger scroll from arriving as nothing and then a jump.
+        // A trackpad turns the wheel by fractions, and y holds only the whole turns SDL has added
+        // up from them: a slow scroll would come as nothing, then a jump. The precise value keeps
+        // every fraction.
 #if SDL_VERSION_ATLEAST(2, 0, 18)
         double turned = event.wheel.preciseY;
 #else
