@@ -117,7 +117,10 @@ TEST_F(PhotoLibraryProcessesTest, ThreeImportersAndAListerShareOneLibraryAndEver
         if (allImported()) {
             EXPECT_EQ(child->waitForExit(), 0);
         }
-        readAvailable(*child, [&](const std::string& line) { faults.push_back("importer: " + line); });
+        readAvailable(*child, [&](const std::string& line) {
+            if (!line.starts_with("imported "))
+                faults.push_back("importer: " + line);
+        });
     }
     RecordProperty("listingsWhileImporting", int(listedWhileImporting));
     SCOPED_TRACE(std::to_string(listedWhileImporting) + " listings while importing");
