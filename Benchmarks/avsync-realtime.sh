@@ -6,10 +6,11 @@
 # sandbox of its own. duvik-avsync then decodes the movie and puts each click beside its flash.
 #
 # Prints the mean click-to-flash offset (goal within +-21 ms), the drift between the first and the
-# last minute (goal under 33 ms), the flashes and clicks found (a flash whose frame was dropped at
-# any stage is not in the movie, and its click is left unpaired), the frames dropped as duvik-record
-# reports them, and the load average. A goal missed is said, not fatal: the script fails only when
-# the recording or the measurement does.
+# last minute (goal under 33 ms), the largest offset and the pairs more than a frame apart, the
+# flashes and clicks found (a flash whose frame was dropped at any stage is not in the movie, and
+# its click is left unpaired), the frames dropped as duvik-record reports them, and the load
+# average. A goal missed is said, not fatal: the script fails only when the recording or the
+# measurement does.
 #
 # Usage: bash Benchmarks/avsync-realtime.sh [--minutes N] [--busy-loops N] [--build-dir DIR]
 set -euo pipefail
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
         --minutes) minutes="$2"; shift 2 ;;
         --busy-loops) busy_loops="$2"; shift 2 ;;
         --build-dir) build_dir="$2"; shift 2 ;;
-        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -91,6 +92,8 @@ movie_frames=$(sed -n 's/.*(\([0-9]*\) video frames,.*/\1/p' <<<"$found")
 mean=$(awk '{print $3}' <<<"$summary")
 largest=$(awk '{print $6}' <<<"$summary")
 drift=$(awk '{print $13}' <<<"$summary")
+# Pairs further apart than a frame (33.3 ms): a flash on the wrong frame, not coding jitter.
+off_by_frames=$(awk '/^click [0-9]+:/ {v = $(NF - 1) + 0; if (v > 33.4 || v < -33.4) n++} END {print n + 0}' "$work/probe")
 dropped=$(sed -n 's/.*(dropped \([0-9]*\) of \([0-9]*\) video frames).*/\1 of \2/p' <<<"$recorded")
 
 # verdict VALUE LIMIT: whether |VALUE| stays within LIMIT (inclusive unless "under").
@@ -105,7 +108,7 @@ if awk -v s="$seconds" 'BEGIN {exit !(s <= 120)}'; then
     short=" (the two minutes overlap in a recording of $seconds s)"
 fi
 printf 'drift, last minute less first %s ms   goal under 33 ms   %s%s\n' "$drift" "$(verdict "$drift" 33 under)" "$short"
-printf 'largest offset %s ms\n' "$largest"
+printf 'largest offset %s ms; pairs more than a frame apart %s\n' "$largest" "$off_by_frames"
 printf 'flashes %s, clicks %s found (one of each a second), paired %s; clicks without their flash %s\n' "$flashes" "$clicks" "$paired" "$((clicks - paired))"
 printf 'frames dropped %s, %s frames in the movie (duvik-record: %s)\n' "${dropped:-unknown}" "$movie_frames" "$recorded"
 echo "load average during the recording: $load_during; at end: $(load)"
