@@ -29,7 +29,8 @@ class WindowRenderer;
 //   view under the press (began with the first move past a few points, changed by each later
 //   move, ended by the release), and with Shift held one pinch; the wheel pinches too, a burst of
 //   turns one pinch that ends once the wheel rests, with a trackpad's fractional turns kept;
-//   the window losing the focus mid-gesture cancels the gesture, as a call taking the screen does;
+//   the window losing the focus, a system prompt coming up or the library opening mid-gesture
+//   cancels the gesture, as a call taking the screen does;
 // - keys 1–5 turn the phone (portrait, upside down, landscape left and right, face up); B sends
 //   the application to the background and F brings it back; I interrupts the camera session (and
 //   ends the interruption); S saves a screenshot in the sandbox's Screenshots folder;
