@@ -13,8 +13,9 @@ namespace kit {
 // reconciliation only ever sees whole imports, never one half done; a read-only opening holds it
 // shared, so it never meets a catalog being made or set aside. The kernel lets go of it when its
 // holder dies, however it dies, so a killed importer never leaves the library locked.
-// Thread contract: a held lock belongs to the thread that took it; locks taken through separate
-// LibraryLock objects exclude each other within one process as between processes.
+// Thread contract: one owner at a time, as for any RAII handle. The flock belongs to the open
+// file, not the process, so two LibraryLock objects exclude each other within one process as
+// between processes (two PhotoLibrary objects on one folder included).
 class LibraryLock {
 public:
     enum class Mode { shared, exclusive };
