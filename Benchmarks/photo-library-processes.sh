@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Many processes on one photo library, as a user with several windows and a script may have them:
-# each run starts three headless `duvik` on one fresh home (every permission already given), each
-# going through the first launch, recording 3 s and taking a photo midway, while `duvik-photos`
-# lists the same library in a loop. A run is whole when every process ended well, no listing
+# each run goes through the first launch's onboarding on a fresh home (every permission already
+# given), then starts three headless `duvik` on it at once, each recording 3 s and taking a photo
+# midway, while `duvik-photos` lists the same library in a loop. A run is whole when every process ended well, no listing
 # printed anything but assets, the catalog's rows, the originals in Photos/ and the assets saved
 # (3 movies and 3 photos) are the same number, and SQLite's integrity check says ok.
 #
@@ -49,9 +49,14 @@ for row in db.execute(sys.argv[2]): print(row[0])' "$1" "$2"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat >"$work/record.script" <<'EOF'
+# The first launch's onboarding, alone: the three then share its user defaults.
+cat >"$work/onboarding.script" <<'EOF'
 expect continueButton visible
 tap continueButton
+wait 1
+expect recordButton visible
+EOF
+cat >"$work/record.script" <<'EOF'
 wait 1
 expect recordButton visible
 tap recordButton
@@ -70,6 +75,7 @@ for run in $(seq 1 "$runs"); do
     rm -rf "$home" "$work"/out.* "$work/listing-errors"
     mkdir -p "$home/Device"
     printf '{"camera":"authorized","microphone":"authorized","photoLibrary":"authorized","notifications":"authorized"}\n' >"$home/Device/privacy.json"
+    "$duvik" --headless --home "$home" --script "$work/onboarding.script" >"$work/out.0" 2>&1 || echo "line 0: the onboarding run failed" >>"$work/out.0"
     pids=()
     for i in $(seq 1 "$processes"); do
         "$duvik" --headless --home "$home" --script "$work/record.script" >"$work/out.$i" 2>&1 &
@@ -89,7 +95,7 @@ for run in $(seq 1 "$runs"); do
     rows=$(catalog_query "$catalog" 'SELECT count(*) FROM assets' 2>/dev/null || echo "?")
     integrity=$(catalog_query "$catalog" 'PRAGMA integrity_check' 2>/dev/null | tr '\n' ' ' || true)
     files=$(find "$home/Photos" -maxdepth 1 -type f ! -name 'Photos.sqlite*' ! -name 'Photos.lock' | wc -l)
-    errors=$(cat "$work/listing-errors" "$work"/out.* | grep -c -e '^Photo library: ' -e 'duvik-photos' || true)
+    errors=$(cat "$work/listing-errors" "$work"/out.* | grep -c -e '^Photo library: ' -e 'duvik-photos' -e '^line [0-9]*:' || true)
     verdict="broken"
     if [ "$failed" = 0 ] && [ "$errors" = 0 ] && [ "$rows" = "$expected" ] && [ "$files" = "$expected" ] && [ "$integrity" = "ok " ]; then
         verdict="whole"
