@@ -73,6 +73,7 @@ void MovieRecorder::beginRecording()
     {
         std::lock_guard lock(m_mutex);
         m_assetWriter = writer;
+        m_outputURL = writer->outputURL();
         m_assetWriterAudioInput = std::move(audioInput);
         m_assetWriterVideoInput = std::move(videoInput);
         m_writerState = WriterState::starting;
@@ -297,12 +298,26 @@ void MovieRecorder::finishWriter(const std::shared_ptr<kit::AssetWriter>& writer
             completion(url);
         return;
     }
-    writer->finishWriting([url, frames, dropped, completion = std::move(completion)] {
-        if (dropped > 0)
-            kit::Console::print("Dropped " + std::to_string(dropped) + " of " + std::to_string(frames) + " video frames");
+    std::shared_ptr<kit::AssetWriterInput> videoInput;
+    {
+        std::lock_guard lock(m_mutex);
+        videoInput = m_assetWriterVideoInput;
+    }
+    // Not the recorder: it may be gone before its writer is done.
+    writer->finishWriting([url, frames, dropped, videoInput, completion = std::move(completion)] {
+        // Frames the writer took but left unencoded, fallen behind: final now that it is done.
+        int64_t late = videoInput ? int64_t(videoInput->lateDroppedCount()) : 0;
+        if (dropped + late > 0)
+            kit::Console::print("Dropped " + std::to_string(dropped + late) + " of " + std::to_string(frames) + " video frames");
         if (completion)
             completion(url);
     });
+}
+
+std::optional<kit::URL> MovieRecorder::outputURL() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outputURL;
 }
 
 int64_t MovieRecorder::videoFrameCount() const
@@ -314,13 +329,19 @@ int64_t MovieRecorder::videoFrameCount() const
 int64_t MovieRecorder::droppedVideoFrameCount() const
 {
     std::lock_guard lock(m_mutex);
-    return m_droppedVideoFrames;
+    return m_droppedVideoFrames + lateDroppedLocked();
 }
 
 int64_t MovieRecorder::droppedVideoFrameCount(VideoFrameDropStage stage) const
 {
     std::lock_guard lock(m_mutex);
-    return m_droppedByStage[size_t(stage)];
+    return m_droppedByStage[size_t(stage)] + (stage == VideoFrameDropStage::writer ? lateDroppedLocked() : 0);
+}
+
+// The frames the writer took and then left unencoded, fallen behind; the input counts them.
+int64_t MovieRecorder::lateDroppedLocked() const
+{
+    return m_assetWriterVideoInput ? int64_t(m_assetWriterVideoInput->lateDroppedCount()) : 0;
 }
 
 bool MovieRecorder::waitUntilWritten(std::chrono::milliseconds timeout)

@@ -71,13 +71,15 @@ public:
     void finishRecording(Completion completion);
 
     bool isRecording() const { return m_isRecording.load(std::memory_order_acquire); }
+    // Where the movie is being written; nothing before a successful beginRecording.
+    std::optional<kit::URL> outputURL() const;
     const kit::AffineTransform& videoTransform() const { return m_videoTransform; }
     const kit::OutputSettings& videoSettings() const { return m_videoSettings; }
     const kit::OutputSettings& audioSettings() const { return m_audioSettings; }
 
     // The frames of the movie's timeline after its first, and those of them that were dropped (in
     // all, and at one stage: the writer's are counted here, the others noted by the caller); final
-    // once finishRecording has been called.
+    // once finishRecording's completion has been called.
     int64_t videoFrameCount() const;
     int64_t droppedVideoFrameCount() const;
     int64_t droppedVideoFrameCount(VideoFrameDropStage stage) const;
@@ -101,6 +103,7 @@ private:
     void dropFrameLocked();
     void finishWriter(const std::shared_ptr<kit::AssetWriter>& writer, Completion completion);
     bool hasPendingMediaLocked() const;
+    int64_t lateDroppedLocked() const;
     bool drainPendingMedia(std::chrono::steady_clock::time_point deadline);
 
     mutable std::mutex m_mutex;
@@ -108,6 +111,7 @@ private:
     std::shared_ptr<kit::AssetWriter> m_assetWriter;
     std::shared_ptr<kit::AssetWriterInput> m_assetWriterVideoInput;
     std::shared_ptr<kit::AssetWriterInput> m_assetWriterAudioInput;
+    std::optional<kit::URL> m_outputURL;
     // Guarded by m_mutex: beginRecording moves idle → starting, the start queue starting →
     // started or failed; a finishRecording during the start leaves its completion here for it.
     WriterState m_writerState { WriterState::idle };

@@ -3,6 +3,7 @@
 #include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Foundation/Volume.hpp"
 
 namespace kit {
 
@@ -34,6 +35,7 @@ void Phone::reset(DeviceProfile profile)
         m_profile = std::move(fresh);
         m_state = State {};
         m_events.removeAll();
+        Volume::setSimulatedLimit(std::nullopt);
     }
     // The old store goes here, outside the locks: its queue finishes the completions already
     // posted, and they may read the phone or pull a control.
@@ -84,8 +86,7 @@ bool Phone::isCameraAvailable(CameraPosition position) const
 
 DiskSpace Phone::diskSpace() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_state.diskSpace;
+    return { Volume::simulatedLimit() };
 }
 
 }

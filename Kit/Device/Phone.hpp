@@ -51,6 +51,8 @@ public:
     SystemPressureState systemPressure() const;
     // False for a camera taken by another client, and for a position the phone has no camera at.
     bool isCameraAvailable(CameraPosition position) const;
+    // What the application may still write, as the controls limited it (it counts down as the
+    // application writes; see Volume).
     DiskSpace diskSpace() const;
 
 private:
@@ -62,7 +64,6 @@ private:
         std::optional<InterruptionReason> interruption;
         SystemPressureState systemPressure;
         std::set<CameraPosition> takenCameras;
-        DiskSpace diskSpace;
     };
 
     Phone();

@@ -3,6 +3,7 @@
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Foundation/Console.hpp"
+#include "Kit/Foundation/Volume.hpp"
 
 #include <string>
 
@@ -211,12 +212,10 @@ void PhoneControls::setAvailableDiskSpace(std::optional<uint64_t> bytes)
 {
     std::lock_guard serial(m_serial);
     DiskSpace space { bytes };
-    {
-        std::lock_guard lock(m_phone.m_mutex);
-        if (m_phone.m_state.diskSpace == space)
-            return;
-        m_phone.m_state.diskSpace = space;
-    }
+    // The limit itself lives with the files: every writer of the application takes from it.
+    if (Volume::simulatedLimit() == bytes)
+        return;
+    Volume::setSimulatedLimit(bytes);
     m_phone.m_events.diskSpaceChanged.notify(space);
 }
 

@@ -1,5 +1,7 @@
 #include "Kit/Foundation/FileManager.hpp"
 
+#include "Kit/Foundation/Volume.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -200,6 +202,9 @@ bool FileManager::writeAtomically(const Path& path, std::span<const uint8_t> byt
     auto folder = path.parent_path();
     if (folder.empty())
         folder = ".";
+    // A disk the phone's controls limited is full for this write as a real one would be.
+    if (!Volume::reserve(bytes.size()))
+        return failErrno(error, "Unable to write " + path.string(), ENOSPC);
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)

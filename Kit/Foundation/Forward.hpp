@@ -22,6 +22,7 @@ class URL;
 class URLComponents;
 class UserDefaults;
 class UUID;
+class Volume;
 struct Notification;
 struct URLQueryItem;
 template<typename T>

@@ -5,6 +5,7 @@
 #include "Kit/Writer/AssetWriterStatus.hpp"
 #include "Kit/Writer/FFmpegObjects.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,9 +24,11 @@ class SampleBuffer;
 class VideoEncoder;
 
 // Writes one QuickTime movie from one H.264 video input and one AAC audio input. While it
-// records, the file is a fragmented movie flushed at every fragment (at most half a second
-// long), so a crash loses the last half second and the frames waiting to be encoded; finishWriting turns it into a plain movie before it
-// reports completion.
+// records, the file is a fragmented movie flushed at every fragment (at most a fifth of a second
+// long), so a crash loses the last fragment and the frames waiting to be encoded; a real-time
+// input keeps those within 0.15 s of the newest frame, once its encoder has warmed up, dropping
+// (and counting) what falls further behind. finishWriting turns the file into a plain movie
+// before it reports completion.
 //
 // Thread contract: thread-safe. Video frames are converted and encoded on the "video encoder"
 // thread; audio is encoded, the file written and finished, and completion handlers run, on the
@@ -75,6 +78,9 @@ private:
     bool appendVideo(AssetWriterInput& input, const std::shared_ptr<PixelBuffer>& pixelBuffer, MediaTime relativeTime);
     bool appendAudio(AssetWriterInput& input, const std::shared_ptr<SampleBuffer>& sampleBuffer, MediaTime relativeTime);
 
+    bool isTooLateToEncode(const AssetWriterInput& input, int64_t time) const;
+    // The newest media appended, in either input: the capture's clock, which cuts the fragments.
+    void noteCaptured(MediaTime relativeTime);
     bool openEncodersAndFile(std::string& error);
     void fail(const std::string& reason);
     bool isWriting() const;
@@ -113,6 +119,12 @@ private:
     std::unique_ptr<FragmentedMovieFile> m_file;
     bool m_madeFile { false }; // the path is ours to remove on cancel
     AVRational m_audioTimeBase { 1, 1 };
+    // The newest video frame's time on the movie's timeline (the video encoder's time base):
+    // written by the appends, read by the "video encoder" thread to tell a frame fallen behind.
+    std::atomic<int64_t> m_newestVideoTime { 0 };
+    // The newest sound or frame's time on the movie's timeline, in microseconds: written by the
+    // appends, read by the "movie writer" thread to cut fragments on the capture's time.
+    std::atomic<int64_t> m_newestCaptureMicros { 0 };
 
     // Last, so that they are joined before the encoders and the file go.
     std::shared_ptr<DispatchQueue> m_writerQueue;

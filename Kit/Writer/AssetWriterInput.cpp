@@ -2,6 +2,7 @@
 
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Writer/AssetWriter.hpp"
+#include "Kit/Writer/VideoEncoder.hpp"
 
 namespace kit {
 
@@ -9,9 +10,11 @@ namespace {
 
 constexpr size_t realTimeVideoCapacity = 3;
 // The encoder's first frames cost many times a normal one (its start-up, fresh memory faulted in),
-// so until a second of them is encoded a real-time video input takes a longer burst.
+// so until a second of them is encoded a real-time video input takes a longer burst; but no longer
+// than the movie's first second, so that a starved encoder never keeps a long queue.
 constexpr size_t realTimeVideoWarmUpCapacity = 12;
 constexpr size_t warmUpFrames = 30;
+constexpr int64_t warmUpTime = VideoEncoder::timeBase.den; // a second on the video's time scale
 constexpr size_t videoCapacity = 8;
 // Sound is cheap to hold and must not be lost when the video encoder has the machine to itself
 // for a while (a busy machine, the encoder's start): a real-time audio input waits for several
@@ -73,7 +76,7 @@ size_t AssetWriterInput::queueCapacity() const
 size_t AssetWriterInput::capacityLocked() const
 {
     if (m_mediaType == MediaType::video && m_realTime)
-        return m_encoded < warmUpFrames ? realTimeVideoWarmUpCapacity : realTimeVideoCapacity;
+        return isWarmingUpLocked() ? realTimeVideoWarmUpCapacity : realTimeVideoCapacity;
     if (m_mediaType == MediaType::video)
         return videoCapacity;
     return m_realTime ? realTimeAudioCapacity : audioCapacity;
@@ -142,6 +145,29 @@ bool AssetWriterInput::reserve(int64_t time)
     m_hasLastTime = true;
     ++m_queued;
     return true;
+}
+
+bool AssetWriterInput::isWarmingUp() const
+{
+    std::lock_guard lock(m_mutex);
+    return isWarmingUpLocked();
+}
+
+bool AssetWriterInput::isWarmingUpLocked() const
+{
+    return m_encoded < warmUpFrames && (!m_hasLastTime || m_lastTime < warmUpTime);
+}
+
+void AssetWriterInput::dropLate()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_lateDropped;
+}
+
+size_t AssetWriterInput::lateDroppedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lateDropped;
 }
 
 void AssetWriterInput::release()

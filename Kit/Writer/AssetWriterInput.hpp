@@ -39,7 +39,8 @@ public:
     void setTransform(const AffineTransform& transform);
 
     // Buffers that may wait for the writer's threads: a real-time video input keeps latency
-    // (and memory) to a few frames, after a longer burst while its first second is encoded.
+    // (and memory) to a few frames, after a longer burst while its first second is encoded (and
+    // the movie's first second lasts).
     size_t queueCapacity() const;
 
     bool isReadyForMoreMediaData() const;
@@ -48,6 +49,9 @@ public:
     bool append(const std::shared_ptr<SampleBuffer>& sampleBuffer);
     // No more buffers will come; further appends are refused.
     void markAsFinished();
+    // Frames a real-time video input took and then left unencoded, fallen too far behind the
+    // newest (see AssetWriter); final once the writer has finished.
+    size_t lateDroppedCount() const;
 
     // For tests and benchmarks that append faster than a camera would: waits (in real time) until
     // no appended buffer is still waiting for the writer's threads. False when the deadline passed.
@@ -66,6 +70,10 @@ private:
     // is full, the input finished, or `time` does not follow the previous buffer's.
     bool reserve(int64_t time);
     void release();
+    void dropLate();
+    // A video input's first frames, which the encoder's start makes slow (see queueCapacity).
+    bool isWarmingUp() const;
+    bool isWarmingUpLocked() const;
     bool hasRoom() const;
     size_t capacityLocked() const; // with m_mutex held
 
@@ -83,6 +91,7 @@ private:
     // buffer has been encoded.
     size_t m_queued { 0 };
     size_t m_encoded { 0 }; // buffers the writer's threads have taken away
+    size_t m_lateDropped { 0 }; // of those, frames left unencoded
     mutable std::condition_variable m_drained; // signalled with m_mutex when m_queued reaches 0
     bool m_finished { false };
     int64_t m_lastTime { 0 };

@@ -12,6 +12,15 @@
 
 namespace kit {
 
+namespace {
+
+// How much of the capture a fragment holds before it is cut: what a killed recording loses of
+// what reached the file. A picture that waits for its encoder longer than that is in a fragment
+// of its own as soon as it is encoded.
+constexpr int64_t fragmentMicros = 200'000;
+
+}
+
 void AssetWriter::encodeVideo(PixelBuffer& pixelBuffer, int64_t time)
 {
     if (!isWriting())
@@ -61,7 +70,8 @@ void AssetWriter::writePackets(const PacketList& packets, bool video)
     AVRational timeBase = video ? VideoEncoder::timeBase : m_audioTimeBase;
     std::string error;
     for (auto& packet : packets) {
-        if (!m_file->write(*packet, stream, timeBase, error)) {
+        if (!m_file->write(*packet, stream, timeBase, error)
+            || !m_file->cutFragmentOlderThan(m_newestCaptureMicros.load(std::memory_order_relaxed) - fragmentMicros, error)) {
             fail(error);
             // Closing keeps every whole fragment already written readable.
             m_file.reset();

@@ -20,15 +20,14 @@ namespace kit {
 
 namespace {
 
-// Fragments at key frames and at least every half second (a fragment may begin between key
-// frames: the samples before it are in the file already); each one stands alone (its data
-// offsets count from its own moof), so a reader needs nothing written after it. Half a second is
-// what a killed recording loses at most, besides its frames still waiting to be encoded. A
+// Fragments are cut only when the writer says (frag_custom): on the capture's time, so that what
+// waited for its encoder is in the file as soon as it is encoded, whatever its own time. A fragment
+// may begin between key frames (the samples before it are in the file already); each one stands
+// alone (its data offsets count from its own moof), so a reader needs nothing written after it. A
 // discontinuity at the first fragment makes its base decode time the packets' own time: without
 // it every track would start at 0, and a movie left by a killed process would play its sound 45 ms
 // late (the first frame's distance from the session start plus the priming).
-constexpr const char* fragmentFlags = "frag_keyframe+empty_moov+default_base_moof+frag_discont";
-constexpr const char* fragmentDuration = "500000"; // microseconds
+constexpr const char* fragmentFlags = "frag_custom+empty_moov+default_base_moof+frag_discont";
 
 // Makes the file and holds its flock before anything is in it, so that recovery in another
 // process, which acts only on files it can lock, never takes a recording that is starting for a
@@ -117,7 +116,6 @@ std::unique_ptr<FragmentedMovieFile> FragmentedMovieFile::create(const std::file
     format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", fragmentFlags, 0);
-    av_dict_set(&options, "frag_duration", fragmentDuration, 0);
     int result = avformat_write_header(format, &options);
     av_dict_free(&options);
     if (result < 0) {
@@ -179,6 +177,8 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
     if (packet.dts != AV_NOPTS_VALUE)
         packet.dts += offset;
     packet.stream_index = streamIndex;
+    if (!m_fragmentStartMicros && packet.dts != AV_NOPTS_VALUE)
+        m_fragmentStartMicros = av_rescale_q(packet.dts - offset, stream->time_base, AVRational { 1, 1'000'000 });
     // The sample, and the fragment's share of its index, on a disk that may be limited.
     if (!Volume::reserve(uint64_t(packet.size) + fragmentIndexBytesPerSample)) {
         error = ffmpegErrorText("writing the movie", AVERROR(ENOSPC));
@@ -189,6 +189,22 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
     if (result >= 0 && first && !writeTrackStart(streamIndex, error))
         return false;
     // A cut fragment waits in the I/O buffer until flushed; between fragments this is cheap.
+    avio_flush(m_format->pb);
+    if (result >= 0 && m_format->pb->error < 0)
+        result = m_format->pb->error;
+    if (result < 0) {
+        error = ffmpegErrorText("writing the movie", result);
+        return false;
+    }
+    return true;
+}
+
+bool FragmentedMovieFile::cutFragmentOlderThan(int64_t micros, std::string& error)
+{
+    if (!m_fragmentStartMicros || *m_fragmentStartMicros >= micros)
+        return true;
+    m_fragmentStartMicros.reset();
+    int result = av_write_frame(m_format, nullptr); // the muxer's flush: the fragment, now
     avio_flush(m_format->pb);
     if (result >= 0 && m_format->pb->error < 0)
         result = m_format->pb->error;

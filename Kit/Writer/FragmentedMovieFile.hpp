@@ -12,9 +12,9 @@
 namespace kit {
 
 // The movie while it is being recorded: a fragmented QuickTime file whose header (an empty
-// movie box) is written at once and whose samples follow in fragments, one cut at each key frame
-// and at least every half second, each handed to the kernel as soon as it is cut. A process killed at
-// any moment leaves a file that players read up to the last whole fragment.
+// movie box) is written at once and whose samples follow in fragments, cut by the writer on the
+// capture's time (cutFragmentOlderThan) and each handed to the kernel as soon as it is cut. A
+// process killed at any moment leaves a file that players read up to the last whole fragment.
 //
 // Every timestamp is moved later by `timelineOffset` (the audio encoder's priming), so that
 // none is negative. An empty movie box has no room for the edits that would place a track that
@@ -52,6 +52,10 @@ public:
     // Writes one packet stamped in `timeBase` and hands any fragment it completes to the kernel.
     // False with the reason when the file cannot be written (disk full, file too large).
     bool write(AVPacket& packet, int streamIndex, AVRational timeBase, std::string& error);
+    // Hands the fragment being filled to the kernel when its first sample was captured before
+    // `micros` (on the movie's timeline, before the offset). False with the reason when the file
+    // cannot be written.
+    bool cutFragmentOlderThan(int64_t micros, std::string& error);
     // Writes the last fragment and closes the file.
     bool finish(std::string& error);
 
@@ -82,6 +86,9 @@ private:
     int m_videoStream { -1 };
     int m_audioStream { -1 };
     bool m_open { false };
+    // When the first sample of the fragment being filled was captured, in microseconds on the
+    // movie's timeline; nothing while it is empty.
+    std::optional<int64_t> m_fragmentStartMicros;
 };
 
 }

@@ -1,5 +1,6 @@
 #include "Kit/Writer/MovieRemuxer.hpp"
 
+#include "Kit/Foundation/Volume.hpp"
 #include "Kit/Writer/VideoEncoder.hpp"
 
 #include <algorithm>
@@ -212,6 +213,13 @@ bool remux(const std::filesystem::path& source, const std::filesystem::path& tar
     Output output(made);
     if (!copyStreams(*input, *output, error))
         return false;
+    // The copy takes about as much as the recording; on a limited disk, all of it up front.
+    std::error_code sized;
+    auto bytes = readableBytes ? *readableBytes : uint64_t(std::filesystem::file_size(source, sized));
+    if (!Volume::reserve(sized ? 0 : bytes)) {
+        error = ffmpegErrorText("writing the finished movie", AVERROR(ENOSPC));
+        return false;
+    }
     if (int result = avio_open(&output->pb, target.c_str(), AVIO_FLAG_WRITE); result < 0) {
         error = ffmpegErrorText("opening " + target.string(), result);
         return false;
