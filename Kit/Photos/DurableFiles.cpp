@@ -1,9 +1,12 @@
 #include "Kit/Photos/DurableFiles.hpp"
 
+#include "Kit/Foundation/Volume.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kit {
@@ -45,6 +48,12 @@ bool DurableFiles::copyFlushed(const std::filesystem::path& from, const std::fil
     int input = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
         return failErrno(error, "Unable to open " + from.string(), errno);
+    // A disk the phone's controls limited is full for this copy as a real one would be.
+    struct stat source { };
+    if (::fstat(input, &source) == 0 && !Volume::reserve(uint64_t(source.st_size))) {
+        ::close(input);
+        return failErrno(error, "Unable to copy " + from.string() + " to " + to.string(), ENOSPC);
+    }
     int output = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (output < 0) {
         int code = errno;

@@ -1,5 +1,6 @@
 #include "Kit/Photos/PhotoCatalog.hpp"
 
+#include "Kit/Foundation/Volume.hpp"
 #include "Kit/Photos/SQLiteStatement.hpp"
 
 #include <sqlite3.h>
@@ -8,6 +9,9 @@
 namespace kit {
 
 namespace {
+
+// What a row costs the catalog on disk: the row, its index entries and the log's pages for them.
+constexpr uint64_t catalogBytesPerRow = 4096;
 
 constexpr std::string_view createTable = "CREATE TABLE IF NOT EXISTS assets ("
                                          "localIdentifier TEXT PRIMARY KEY NOT NULL, "
@@ -149,6 +153,13 @@ bool PhotoCatalog::inTransaction(const std::function<bool(std::string*)>& body, 
 
 bool PhotoCatalog::insert(const std::vector<Asset>& assets, std::string* error)
 {
+    // The rows, their index entries and the log's pages, on a disk that may be limited: refused
+    // whole beforehand, as SQLite refuses a transaction on a full disk.
+    if (!Volume::reserve(catalogBytesPerRow * assets.size())) {
+        if (error)
+            *error = "database or disk is full";
+        return false;
+    }
     return inTransaction([&](std::string* reason) {
         auto statement = SQLiteStatement::prepare(m_database,
             "INSERT INTO assets (localIdentifier, mediaType, fileName, creationDate, duration, pixelWidth, pixelHeight, "

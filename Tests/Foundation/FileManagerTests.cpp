@@ -1,4 +1,5 @@
 #include "Kit/Foundation/FileManager.hpp"
+#include "Kit/Foundation/Volume.hpp"
 #include "Tests/Support/KitTest.hpp"
 
 #include <sys/stat.h>
@@ -71,6 +72,33 @@ TEST_F(FileManagerTest, FoldersAreCreatedListedCopiedAndRemoved)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(FileManager::fileSize(sandboxRoot() / "x"), std::nullopt);
     EXPECT_FALSE(FileManager::createDirectory(sandboxRoot() / "copy" / "y" / "z" / "f")); // a file is in the way
+}
+
+}
+
+namespace {
+
+// A limited disk is full for a write that does not fit, as a real one is: the write fails whole
+// with ENOSPC, the file keeps what it had, and no temporary is left; what fits takes its bytes.
+TEST_F(FileManagerTest, AWriteBeyondTheVolumesLimitFailsWholeAndKeepsTheFile)
+{
+    auto file = sandboxRoot() / "defaults.json";
+    ASSERT_TRUE(FileManager::writeAtomically(file, std::string_view("{\"a\": 1}")));
+    kit::Volume::setSimulatedLimit(10);
+    auto available = kit::Volume::availableCapacity(sandboxRoot());
+    EXPECT_EQ(available, 10u);
+
+    std::string error;
+    EXPECT_FALSE(FileManager::writeAtomically(file, std::string_view("{\"a\": 1, \"b\": 2}"), &error));
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_EQ(FileManager::contentsOfFile(file), "{\"a\": 1}");
+    EXPECT_EQ(FileManager::contentsOfDirectory(sandboxRoot()), std::vector<std::filesystem::path> { file });
+    EXPECT_EQ(kit::Volume::simulatedLimit(), 10u);
+
+    EXPECT_TRUE(FileManager::writeAtomically(file, std::string_view("{\"c\": 3}")));
+    EXPECT_EQ(kit::Volume::simulatedLimit(), 2u);
+    kit::Volume::setSimulatedLimit(std::nullopt);
+    EXPECT_GT(kit::Volume::availableCapacity(sandboxRoot() / "not yet made" / "file"), 10u);
 }
 
 }

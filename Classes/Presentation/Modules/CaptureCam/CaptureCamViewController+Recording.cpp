@@ -20,6 +20,7 @@
 #include "Kit/UI/Controls/ImpactFeedbackGenerator.hpp"
 #include "Kit/UI/Storyboards/ImageAssets.hpp"
 #include "Kit/UI/Views/ImageView.hpp"
+#include "Kit/Writer/MovieRecovery.hpp"
 
 #include <numbers>
 
@@ -266,6 +267,13 @@ void CaptureCamViewController::saveMovie(const kit::URL& url, std::weak_ptr<Capt
 {
     auto held = holdController ? controller.lock() : nullptr;
     if (controller.expired()) {
+        endBackgroundTask(backgroundTask);
+        return;
+    }
+    // A writer that failed (a disk that filled all the same) leaves its movie unfinished, its last
+    // fragment maybe torn: the next start's recovery finishes it whole, once there is room.
+    if (kit::MovieRecovery::inspect(url.path()).outcome == kit::MovieRecovery::Outcome::unfinished) {
+        kit::Console::print("The movie could not be finished; it stays in tmp/ for the next start to recover");
         endBackgroundTask(backgroundTask);
         return;
     }

@@ -31,6 +31,7 @@ void CaptureCamViewController::startTimer()
         label->setHidden(false);
     }
     m_timer = kit::Timer::scheduledTimer(kit::Clock::seconds(1.0), true, weakSelf(), &CaptureCamViewController::timerTick);
+    checkRecordingSpace();
 }
 
 void CaptureCamViewController::timerTick()
@@ -45,6 +46,7 @@ void CaptureCamViewController::timerTick()
     std::snprintf(text, sizeof text, "%02d:%02d", m_timeMin, m_timeSec);
     if (auto label = m_tempTimeLabel.lock())
         label->setText(text);
+    checkRecordingSpace();
 }
 
 void CaptureCamViewController::stopTimer()

@@ -162,6 +162,11 @@ public:
     static void saveMovie(const kit::URL& url, std::weak_ptr<CaptureCamViewController> controller, kit::Application::BackgroundTaskIdentifier backgroundTask, bool holdController = false);
     static void removeMovieFile(const kit::URL& url, kit::Application::BackgroundTaskIdentifier backgroundTask);
     void showPhotoLibraryDeniedAlert();
+    // The disk's room for the recording, checked on the main thread as the timer starts and at
+    // each of its ticks: a recording that would soon leave too little room to finish its movie
+    // whole is stopped as the stop button stops it, and one alert says why.
+    void checkRecordingSpace();
+    void showRecordingSpaceAlert();
 
     // Start-up and the session's faults and lifecycle.
     void setupCamera() override;
@@ -263,6 +268,7 @@ private:
     void startRecording();
     void finishRecordingAfterInterruption();
     void finishAndSave(const std::shared_ptr<MovieRecorder>& recorder, bool holdController);
+    void stopRecordingForSpace(const std::shared_ptr<MovieRecorder>& recorder);
     void updateRecordButton();
     void observeBackCameraPressure();
     void startPhotoRecording();
