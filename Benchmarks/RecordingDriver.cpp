@@ -11,6 +11,10 @@
 //                                             the capture session, the data outputs (which drop
 //                                             late frames), the capture screen's frame routing,
 //                                             the mixer and MovieRecorder
+//   RecordingDriver starts DIR COUNT SECONDS  the same path, the session running a second first,
+//                                             then COUNT recordings begun and ended as the record
+//                                             button does it, SECONDS each, every movie decoded
+//                                             from the photo library: the frames lost at each start
 //
 // DIR is the sandbox root (the movie goes to DIR/tmp). Results are "result <name> <value>" lines
 // on standard output; everything else there is the console.
@@ -24,6 +28,7 @@
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
 #include "Kit/Capture/DefaultSources.hpp"
 #include "Kit/Capture/SensorGrainSource.hpp"
+#include "Kit/Device/AuthorizationStatus.hpp"
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Device/ScriptedPermissionPrompter.hpp"
@@ -33,6 +38,10 @@
 #include "Kit/Media/FormatDescription.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Kit/Media/SampleBuffer.hpp"
+#include "Kit/Photos/Asset.hpp"
+#include "Kit/Photos/AssetMediaType.hpp"
+#include "Kit/Photos/PhotoLibrary.hpp"
+#include "Kit/UI/Controls/Button.hpp"
 #include "Kit/Writer/AssetWriter.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
 #include "Kit/Writer/OutputSettings.hpp"
@@ -44,11 +53,13 @@ extern "C" {
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -496,9 +507,159 @@ int runRealTime(double durationSeconds)
     return 0;
 }
 
+// What one recording lost, from its recorder and its decoded movie. The movie's frame numbers are
+// its times times 30: the timeline's first frame, which only starts the timeline, is frame 0, so
+// a recording whole from its start has frame 1 first.
+struct StartFigures {
+    int64_t frames = 0;           // after the first, as the recorder counted them
+    int64_t inMovie = 0;
+    int64_t firstInMovie = -1;    // -1: no frame in the movie
+    int64_t lostAtStart = 0;      // between the timeline's first frame and the movie's first
+    int64_t missingElsewhere = 0; // after the movie's first frame
+    int64_t outsideTimeline = 0;  // in the movie but numbered outside 1 ... frames
+    int64_t reportedDropped = 0;
+    std::array<int64_t, videoFrameDropStageCount> droppedByStage {};
+    std::string firstMissing;     // the first few frames missing, by number
+};
+
+constexpr const char* dropStageNames[videoFrameDropStageCount] = { "capture", "routing", "mixer", "writer" };
+
+StartFigures measureStart(const MovieRecorder& recorder, const MovieCounts& counts)
+{
+    StartFigures figures;
+    figures.frames = recorder.videoFrameCount();
+    figures.reportedDropped = recorder.droppedVideoFrameCount();
+    for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage)
+        figures.droppedByStage[stage] = recorder.droppedVideoFrameCount(VideoFrameDropStage(stage));
+    figures.inMovie = int64_t(counts.videoFrames.size());
+    auto first = counts.videoFrames.lower_bound(1);
+    figures.firstInMovie = first == counts.videoFrames.end() ? -1 : *first;
+    figures.lostAtStart = figures.firstInMovie < 0 ? figures.frames : std::min(figures.firstInMovie, figures.frames + 1) - 1;
+    for (int64_t frame = figures.lostAtStart + 1; frame <= figures.frames; ++frame)
+        figures.missingElsewhere += !counts.videoFrames.contains(frame);
+    int named = 0;
+    for (int64_t frame = 1; frame <= figures.frames && named < 8; ++frame) {
+        if (!counts.videoFrames.contains(frame))
+            figures.firstMissing += (named++ ? "," : "") + std::to_string(frame);
+    }
+    for (auto frame : counts.videoFrames)
+        figures.outsideTimeline += frame < 1 || frame > figures.frames;
+    return figures;
+}
+
+std::vector<kit::Asset> movieAssets()
+{
+    std::vector<kit::Asset> movies;
+    for (auto& asset : kit::PhotoLibrary::shared()->fetchAssets())
+        if (asset.mediaType == kit::AssetMediaType::video)
+            movies.push_back(asset);
+    return movies; // newest first
+}
+
+// Runs the main run loop (the controller's timer, its button updates) until `done` or the deadline.
+bool runMainLoopUntil(const std::function<bool()>& done, double deadlineSeconds)
+{
+    auto start = SteadyClock::now();
+    while (!done()) {
+        if (secondsSince(start) > deadlineSeconds)
+            return false;
+        kit::RunLoop::main().runFor(kit::Clock::seconds(0.05));
+    }
+    return true;
+}
+
+// Recordings begun and ended as the user does it, one after another on a running session: a tap
+// on the record button (recordTapped hops onto the data output queue, where startRecording makes
+// the settings, the transform and the recorder and begins it), SECONDS of recording, a tap again
+// (the recorder finishes and the movie is saved into the photo library), then the movie decoded.
+// Frames lost at the start are the ones between the timeline's first frame and the movie's first:
+// the frames that came while the writer was starting, if it dropped them.
+int runStarts(int count, double recordSeconds)
+{
+    if (!startPhone())
+        return 1;
+    // Granted beforehand, as by a user who has saved a movie before: the prompt is not timed.
+    std::promise<kit::AuthorizationStatus> photoAccess;
+    kit::PhotoLibrary::requestAuthorization([&photoAccess](kit::AuthorizationStatus status) { photoAccess.set_value(status); });
+    if (photoAccess.get_future().get() != kit::AuthorizationStatus::authorized)
+        return 1;
+    HeadlessCaptureScreen screen;
+    auto controller = makeController(screen);
+    if (!controller)
+        return 1;
+    // The button the user taps; the controller disables it for the tap.
+    auto button = std::make_shared<kit::Button>();
+
+    controller->sessionQueue()->sync([&] { controller->session()->startRunning(); });
+    kit::RunLoop::main().runFor(kit::Clock::seconds(1.0));
+
+    int startsWhole = 0;
+    int64_t lostMax = 0, lostTotal = 0, missingTotal = 0, missingElsewhereTotal = 0, reportedTotal = 0;
+    for (int start = 1; start <= count; ++start) {
+        auto previous = controller->movieRecorder();
+        controller->recordTapped(*button);
+        kit::RunLoop::main().runFor(kit::Clock::seconds(recordSeconds));
+        auto recorder = controller->movieRecorder();
+        if (!recorder || recorder == previous || !recorder->isRecording()) {
+            std::cout << "start " << start << ": the tap started no recording" << std::endl;
+            return 1;
+        }
+        size_t moviesBefore = movieAssets().size();
+        controller->recordTapped(*button);
+        if (!runMainLoopUntil([&] { return movieAssets().size() > moviesBefore; }, 120)) {
+            std::cout << "start " << start << ": the movie did not reach the photo library" << std::endl;
+            return 1;
+        }
+        auto path = movieAssets().front().filePath().string();
+        auto counts = countMovie(path);
+        if (!counts) {
+            std::cout << "start " << start << ": cannot read the movie " << path << std::endl;
+            return 1;
+        }
+        auto figures = measureStart(*recorder, *counts);
+        int64_t missing = figures.lostAtStart + figures.missingElsewhere;
+        std::cout << "start " << start << ": " << figures.frames << " frames after the first, " << figures.inMovie
+                  << " in the movie, its first frame " << figures.firstInMovie << "; lost at the start "
+                  << figures.lostAtStart << ", missing elsewhere " << figures.missingElsewhere
+                  << ", reported dropped " << figures.reportedDropped;
+        std::string stages;
+        for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage) {
+            if (figures.droppedByStage[stage] > 0)
+                stages += (stages.empty() ? "" : ", ") + std::string(dropStageNames[stage]) + ' ' + std::to_string(figures.droppedByStage[stage]);
+        }
+        if (!stages.empty())
+            std::cout << " (" << stages << ")";
+        if (!figures.firstMissing.empty())
+            std::cout << "; missing " << figures.firstMissing;
+        if (figures.outsideTimeline > 0)
+            std::cout << "; outside the timeline " << figures.outsideTimeline;
+        std::cout << std::endl;
+        startsWhole += figures.lostAtStart == 0;
+        lostMax = std::max(lostMax, figures.lostAtStart);
+        lostTotal += figures.lostAtStart;
+        missingTotal += missing;
+        missingElsewhereTotal += figures.missingElsewhere;
+        reportedTotal += figures.reportedDropped;
+        // A moment between two recordings, as between two taps.
+        kit::RunLoop::main().runFor(kit::Clock::seconds(0.5));
+    }
+    controller->sessionQueue()->sync([&] { controller->session()->stopRunning(); });
+    controller->dataOutputQueue()->sync([] { });
+
+    printResult("starts", count);
+    printResult("starts_whole", startsWhole);
+    printResult("start_frames_lost_max", double(lostMax));
+    printResult("start_frames_lost_total", double(lostTotal));
+    printResult("frames_missing_elsewhere_total", double(missingElsewhereTotal));
+    printResult("frames_missing_total", double(missingTotal));
+    printResult("reported_dropped_total", double(reportedTotal));
+    printResult("peak_rss_mb", double(peakResidentKilobytes()) / 1024);
+    return 0;
+}
+
 int usage()
 {
-    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | probe DIR MOVIE | realtime DIR SECONDS\n";
+    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | probe DIR MOVIE | realtime DIR SECONDS | starts DIR COUNT SECONDS\n";
     return 2;
 }
 
@@ -532,5 +693,7 @@ int main(int argc, char** argv)
     }
     if (job == "realtime" && argc > 3)
         return runRealTime(std::stod(argv[3]));
+    if (job == "starts" && argc > 4)
+        return runStarts(std::stoi(argv[3]), std::stod(argv[4]));
     return usage();
 }

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Recordings started one after another through the app's whole path in real time, beside busy
+# loops: the simulated phone's two cameras (synthetic scenes under sensor grain) and microphone,
+# the capture session, the data outputs that drop late frames, the capture screen's frame routing,
+# the PiP mixer and MovieRecorder. The session runs a second first; then each recording is begun
+# as a tap on the record button begins it (on the data output queue), runs --seconds, is ended by
+# a second tap, saved into the photo library and decoded.
+#
+# The first frame after the tap only fixes the movie's timeline; every frame after it must be in
+# the movie. Prints each start's line, then the frames lost at the start (between the timeline's
+# first frame and the movie's first, dropped at any stage) beside the goal of 0 in every start,
+# the frames missing elsewhere, and the frames MovieRecorder reported dropped beside all the
+# frames missing from the movies (the two must be equal).
+#
+# Usage: bash Benchmarks/recording-starts.sh [--starts N] [--seconds S] [--busy-loops N] [--build-dir DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+starts=20
+seconds=2
+busy_loops=6
+build_dir=build-release
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --starts) starts="$2"; shift 2 ;;
+        --seconds) seconds="$2"; shift 2 ;;
+        --busy-loops) busy_loops="$2"; shift 2 ;;
+        --build-dir) build_dir="$2"; shift 2 ;;
+        -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
+    esac
+done
+
+bash scripts/install-deps.sh
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUVIK_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build_dir" --target RecordingDriver >/dev/null
+driver="$build_dir/Benchmarks/RecordingDriver"
+
+work=$(mktemp -d)
+loops=()
+cleanup() {
+    for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== Recording starts through the app's path: $starts starts of $seconds s, 1080 x 1920, 30 fps, $busy_loops busy loops beside"
+echo "machine: $(nproc) CPUs; build: $build_dir ($(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build_dir/CMakeCache.txt")); load at start:$(uptime | sed 's/.*load average://')"
+for _ in $(seq 1 "$busy_loops"); do
+    bash -c 'while :; do :; done' &
+    loops+=("$!")
+done
+
+mkdir -p "$work/home"
+status=0
+"$driver" starts "$work/home" "$starts" "$seconds" >"$work/out" || status=$?
+load_end=$(uptime | sed 's/.*load average://')
+for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
+loops=()
+if [ "$status" != 0 ]; then
+    echo "the driver failed (exit status $status):" >&2
+    cat "$work/out" >&2
+    exit 1
+fi
+
+figure() {
+    awk -v key="$1" '$1 == "result" && $2 == key {print $3; found = 1} END {if (!found) print "nan"}' "$work/out" | head -n 1
+}
+
+grep '^start ' "$work/out" || true
+grep -v '^result \|^start \|^$' "$work/out" | sort | uniq -c | sed 's/^ */console (times): /' || true
+count=$(figure starts) whole=$(figure starts_whole) lost_max=$(figure start_frames_lost_max)
+lost_total=$(figure start_frames_lost_total) missing=$(figure frames_missing_total) reported=$(figure reported_dropped_total)
+printf 'starts %s, whole from their first frame %s\n' "$count" "$whole"
+printf 'frames lost at the start: max %s, total %s   goal 0 in every start   %s\n' "$lost_max" "$lost_total" \
+    "$([ "$whole" = "$count" ] && echo met || echo MISSED)"
+printf 'frames missing elsewhere: %s\n' "$(figure frames_missing_elsewhere_total)"
+printf 'dropped: reported %s, missing from the movies %s   equal: %s\n' "$reported" "$missing" \
+    "$([ "$reported" = "$missing" ] && echo met || echo MISSED)"
+printf 'peak memory %s MB\n' "$(figure peak_rss_mb)"
+echo "load at end:$load_end"
