@@ -23,6 +23,13 @@ bool isNumber(const std::string& word)
     return kit::HostScript::number(word).has_value();
 }
 
+// A number the runner can act on in bounded time and space.
+bool isWithin(const std::string& word, double low, double high)
+{
+    auto value = kit::HostScript::number(word);
+    return value && *value >= low && *value <= high;
+}
+
 // What ScriptRunner::perform reads from each step.
 void checkStep(const kit::HostScript::Step& step)
 {
@@ -30,15 +37,15 @@ void checkStep(const kit::HostScript::Step& step)
     require(step.line > 0 && !w.empty() && !step.text.empty() && step.text[0] != '#');
     const auto& name = w[0];
     if (name == "drag")
-        require(w.size() == 4 && isNumber(w[2]) && isNumber(w[3]));
+        require(w.size() == 4 && isWithin(w[2], -10000, 10000) && isWithin(w[3], -10000, 10000));
     else if (name == "pinch")
-        require((w.size() == 2 || w.size() == 3) && isNumber(w.back()) && *kit::HostScript::number(w.back()) > 0);
+        require((w.size() == 2 || w.size() == 3) && isWithin(w.back(), 0.01, 100));
     else if (name == "turn")
         require(w.size() == 2 && kit::HostControls::orientationNamed(w[1]));
     else if (name == "answer")
         require(w.size() == 3 && kit::HostControls::serviceNamed(w[1]) && kit::HostControls::answerNamed(w[2]));
     else if (name == "wait")
-        require(w.size() == 2 && isNumber(w[1]) && *kit::HostScript::number(w[1]) >= 0);
+        require(w.size() == 2 && isWithin(w[1], 0, 86400));
     else if (name == "tap" || name == "screenshot")
         require(w.size() == 2);
     else if (name == "dump")
