@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -158,6 +159,7 @@ bool FragmentedMovieFile::addStream(const AVCodecContext& codec, int& index, std
     stream->time_base = codec.time_base;
     index = stream->index;
     m_timings.emplace_back();
+    m_muxedStreams.push_back(false);
     return true;
 }
 
@@ -166,8 +168,7 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
     AVStream* stream = m_format->streams[streamIndex];
     av_packet_rescale_ts(&packet, timeBase, stream->time_base);
     auto& timing = m_timings[size_t(streamIndex)];
-    bool first = !timing.decodeTime;
-    if (first)
+    if (!timing.decodeTime)
         timing.decodeTime = packet.dts;
     timing.lastDuration = packet.duration;
     timing.timeBase = stream->time_base;
@@ -177,6 +178,29 @@ bool FragmentedMovieFile::write(AVPacket& packet, int streamIndex, AVRational ti
     if (packet.dts != AV_NOPTS_VALUE)
         packet.dts += offset;
     packet.stream_index = streamIndex;
+    if (streamIndex != m_videoStream)
+        return mux(packet, error);
+
+    std::unique_ptr<AVPacket, PacketDeleter> newest(av_packet_clone(&packet));
+    if (!newest) {
+        error = "out of memory";
+        return false;
+    }
+    auto held = std::exchange(m_heldVideoPacket, std::move(newest));
+    if (!held)
+        return true;
+    if (held->dts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && packet.dts > held->dts)
+        held->duration = packet.dts - held->dts;
+    return mux(*held, error);
+}
+
+bool FragmentedMovieFile::mux(AVPacket& packet, std::string& error)
+{
+    int streamIndex = packet.stream_index;
+    AVStream* stream = m_format->streams[streamIndex];
+    bool first = !m_muxedStreams[size_t(streamIndex)];
+    m_muxedStreams[size_t(streamIndex)] = true;
+    int64_t offset = av_rescale_q(m_timelineOffset.num, AVRational { 1, m_timelineOffset.den }, stream->time_base);
     if (!m_fragmentStartMicros && packet.dts != AV_NOPTS_VALUE)
         m_fragmentStartMicros = av_rescale_q(packet.dts - offset, stream->time_base, AVRational { 1, 1'000'000 });
     // The sample, and the fragment's share of its index, on a disk that may be limited.
@@ -239,6 +263,9 @@ std::vector<FragmentedMovieFile::TrackTiming> FragmentedMovieFile::trackTimings(
 
 bool FragmentedMovieFile::finish(std::string& error)
 {
+    // The last picture has no successor: it keeps the expected duration the encoder gave it.
+    if (auto held = std::move(m_heldVideoPacket); held && !mux(*held, error))
+        return false;
     int result = av_write_trailer(m_format);
     avio_flush(m_format->pb);
     if (result >= 0 && m_format->pb->error < 0)

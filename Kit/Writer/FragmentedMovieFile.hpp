@@ -25,6 +25,12 @@ namespace kit {
 // recording whose process dies, in the file, as a TrackStartBox written with the track's first
 // packet, so that it precedes every fragment holding the track's samples.
 //
+// The newest video packet waits for the next one before it goes to the muxer, so that its duration
+// is the real distance to its successor: the muxer starts each fragment where the previous
+// fragment's last sample ends, so a sample after missing frames (dropped on the way) would
+// otherwise be shown at the time of the first one missing. At most one frame waits; finish()
+// writes it with the expected duration.
+//
 // The file is made with an exclusive flock on it, held while it is open and until the finished
 // movie replaces it, so that recovery in another process leaves a recording that is still going
 // alone; a file that cannot be locked is not recorded into.
@@ -78,6 +84,12 @@ private:
     bool addStream(const AVCodecContext& codec, int& index, std::string& error);
 
     bool writeTrackStart(int streamIndex, std::string& error);
+    // Hands a packet, already in the stream's time base and offset, to the muxer.
+    bool mux(AVPacket& packet, std::string& error);
+
+    struct PacketDeleter {
+        void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    };
 
     AVFormatContext* m_format;
     int m_lock { -1 }; // a descriptor of the file holding its flock, while it is open
@@ -86,6 +98,10 @@ private:
     int m_videoStream { -1 };
     int m_audioStream { -1 };
     bool m_open { false };
+    // The newest video packet, not yet muxed (see above); its stream time base, offset applied.
+    std::unique_ptr<AVPacket, PacketDeleter> m_heldVideoPacket;
+    // Streams that have had a packet muxed, so the first one's TrackStartBox goes with it.
+    std::vector<bool> m_muxedStreams; // by stream
     // When the first sample of the fragment being filled was captured, in microseconds on the
     // movie's timeline; nothing while it is empty.
     std::optional<int64_t> m_fragmentStartMicros;
