@@ -1,4 +1,5 @@
 #include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/FileManager.hpp"
@@ -136,6 +137,30 @@ TEST_F(PhotoLibraryTest, AFailedChangeLandsNothingAndLeavesTheSourcesInPlace)
     }
     EXPECT_TRUE(PhotoLibrary::shared()->fetchAssets().empty());
     EXPECT_TRUE(originalsIn(sandboxRoot() / "Photos").empty());
+}
+
+// A disk with no room left fails an import whole, as a full one would: a copy has no room for its
+// bytes, a move no room for its row; the sources stay, and what the library held stays whole.
+TEST_F(PhotoLibraryTest, AFullDiskFailsAnImportWholeAndKeepsWhatTheLibraryHeld)
+{
+    auto kept = movieInTmp("kept.mov");
+    ASSERT_TRUE(addVideos({ kept }, true));
+    auto before = catalogFileNames(PhotoLibrary::shared()->catalogPath());
+    ASSERT_EQ(before.size(), 1u);
+    for (bool move : { false, true }) {
+        SCOPED_TRACE(move ? "moved" : "copied");
+        auto movie = movieInTmp(move ? "moved.mov" : "copied.mov");
+        auto bytes = fileBytes(movie);
+        Phone::shared().controls().fillDisk();
+        std::string error;
+        EXPECT_FALSE(addVideos({ movie }, move, &error));
+        EXPECT_TRUE(error.find("No space left on device") != std::string::npos || error.find("disk is full") != std::string::npos) << error;
+        Phone::shared().controls().setAvailableDiskSpace(std::nullopt);
+        EXPECT_EQ(fileBytes(movie), bytes);
+        EXPECT_EQ(catalogFileNames(PhotoLibrary::shared()->catalogPath()), before);
+        EXPECT_EQ(originalsIn(sandboxRoot() / "Photos"), before);
+        EXPECT_EQ(integrityCheck(PhotoLibrary::shared()->catalogPath()), "ok");
+    }
 }
 
 TEST_F(PhotoLibraryTest, AnImportMeetingATakenNameOrIdentifierFailsAndLosesNothing)
