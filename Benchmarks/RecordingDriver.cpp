@@ -32,6 +32,7 @@
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Device/ScriptedPermissionPrompter.hpp"
+#include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
@@ -54,6 +55,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
@@ -67,6 +69,7 @@ extern "C" {
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -589,15 +592,32 @@ int runStarts(int count, double recordSeconds)
         return 1;
     // The button the user taps; the controller disables it for the tap.
     auto button = std::make_shared<kit::Button>();
+    // A stop that leaves no movie for the library (no frame reached it, it could not be finished
+    // or saved) says so in a line; the wait for the movie ends there, and the start lost it all.
+    auto noMovieLines = std::make_shared<std::atomic<int>>(0);
+    kit::Console::setSink([noMovieLines](std::string_view line) {
+        for (auto* noMovie : { "no video frame was recorded", "could not be finished", "couldn't save the movie" })
+            if (line.find(noMovie) != std::string_view::npos)
+                ++*noMovieLines;
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
 
     controller->sessionQueue()->sync([&] { controller->session()->startRunning(); });
     kit::RunLoop::main().runFor(kit::Clock::seconds(1.0));
 
     int startsWhole = 0;
     int64_t lostMax = 0, lostTotal = 0, missingTotal = 0, missingElsewhereTotal = 0, reportedTotal = 0;
+    double tapMaxMilliseconds = 0;
     for (int start = 1; start <= count; ++start) {
         auto previous = controller->movieRecorder();
+        auto tapped = SteadyClock::now();
         controller->recordTapped(*button);
+        // How long the data output queue, which composes the frames, is held by the tap's work
+        // (settings, transform, recorder, its writer's begin) and the frames queued before it.
+        auto tapSeconds = std::make_shared<std::atomic<double>>(-1);
+        controller->dataOutputQueue()->async([tapSeconds, tapped] { tapSeconds->store(secondsSince(tapped)); });
         kit::RunLoop::main().runFor(kit::Clock::seconds(recordSeconds));
         auto recorder = controller->movieRecorder();
         if (!recorder || recorder == previous || !recorder->isRecording()) {
@@ -605,23 +625,33 @@ int runStarts(int count, double recordSeconds)
             return 1;
         }
         size_t moviesBefore = movieAssets().size();
+        int noMovieBefore = noMovieLines->load();
         controller->recordTapped(*button);
-        if (!runMainLoopUntil([&] { return movieAssets().size() > moviesBefore; }, 120)) {
+        if (!runMainLoopUntil([&] { return movieAssets().size() > moviesBefore || noMovieLines->load() > noMovieBefore; }, 120)) {
             std::cout << "start " << start << ": the movie did not reach the photo library" << std::endl;
             return 1;
         }
-        auto path = movieAssets().front().filePath().string();
-        auto counts = countMovie(path);
-        if (!counts) {
-            std::cout << "start " << start << ": cannot read the movie " << path << std::endl;
-            return 1;
+        MovieCounts counts;
+        if (movieAssets().size() > moviesBefore) {
+            auto path = movieAssets().front().filePath().string();
+            auto read = countMovie(path);
+            if (!read) {
+                std::cout << "start " << start << ": cannot read the movie " << path << std::endl;
+                return 1;
+            }
+            counts = *read;
+        } else {
+            // Every frame of it is lost: the recorder's counts were final before it said so.
+            std::cout << "start " << start << ": no movie reached the photo library" << std::endl;
         }
-        auto figures = measureStart(*recorder, *counts);
+        auto figures = measureStart(*recorder, counts);
         int64_t missing = figures.lostAtStart + figures.missingElsewhere;
         std::cout << "start " << start << ": " << figures.frames << " frames after the first, " << figures.inMovie
                   << " in the movie, its first frame " << figures.firstInMovie << "; lost at the start "
                   << figures.lostAtStart << ", missing elsewhere " << figures.missingElsewhere
                   << ", reported dropped " << figures.reportedDropped;
+        double tapMilliseconds = tapSeconds->load() * 1000;
+        tapMaxMilliseconds = std::max(tapMaxMilliseconds, tapMilliseconds);
         std::string stages;
         for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage) {
             if (figures.droppedByStage[stage] > 0)
@@ -633,7 +663,7 @@ int runStarts(int count, double recordSeconds)
             std::cout << "; missing " << figures.firstMissing;
         if (figures.outsideTimeline > 0)
             std::cout << "; outside the timeline " << figures.outsideTimeline;
-        std::cout << std::endl;
+        std::cout << "; the tap held the data output queue " << std::lround(tapMilliseconds) << " ms" << std::endl;
         startsWhole += figures.lostAtStart == 0;
         lostMax = std::max(lostMax, figures.lostAtStart);
         lostTotal += figures.lostAtStart;
@@ -653,6 +683,7 @@ int runStarts(int count, double recordSeconds)
     printResult("frames_missing_elsewhere_total", double(missingElsewhereTotal));
     printResult("frames_missing_total", double(missingTotal));
     printResult("reported_dropped_total", double(reportedTotal));
+    printResult("tap_queue_ms_max", tapMaxMilliseconds);
     printResult("peak_rss_mb", double(peakResidentKilobytes()) / 1024);
     return 0;
 }
