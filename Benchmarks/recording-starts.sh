@@ -79,5 +79,6 @@ printf 'frames lost at the start: max %s, total %s   goal 0 in every start   %s\
 printf 'frames missing elsewhere: %s\n' "$(figure frames_missing_elsewhere_total)"
 printf 'dropped: reported %s, missing from the movies %s   equal: %s\n' "$reported" "$missing" \
     "$([ "$reported" = "$missing" ] && echo met || echo MISSED)"
+printf 'the tap held the data output queue at most %s ms\n' "$(figure tap_queue_ms_max)"
 printf 'peak memory %s MB\n' "$(figure peak_rss_mb)"
 echo "load at end:$load_end"
