@@ -129,8 +129,11 @@ void MovieRecorder::appendVideo(const std::shared_ptr<kit::SampleBuffer>& sample
         }
         return;
     }
-    if (!(time > *m_timelineStart))
+    // A frame at an instant the movie already has (the other camera's, as the PiP swaps) is no new
+    // frame of the timeline: the writer would refuse it.
+    if (!(time > *m_timelineStart) || (m_lastVideoTime && !(time > *m_lastVideoTime)))
         return;
+    m_lastVideoTime = time;
     ++m_videoFrames;
     if (m_writerState == WriterState::failed) {
         dropFrameLocked();

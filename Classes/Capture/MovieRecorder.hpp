@@ -118,6 +118,7 @@ private:
     std::optional<Completion> m_finishAfterStart;
     // Guarded by m_mutex: the first frame's time, and whether the writer's session starts there yet.
     std::optional<kit::MediaTime> m_timelineStart;
+    std::optional<kit::MediaTime> m_lastVideoTime; // the newest frame taken after the first
     bool m_sessionStarted { false };
     // Guarded by m_mutex: frames and sound appended (data output queue) that the writer has not
     // taken yet: it is still starting, or has no room.

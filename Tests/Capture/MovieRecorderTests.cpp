@@ -241,3 +241,23 @@ TEST_F(MovieRecorderTest, AFinishWhileTheFirstFrameStartsTheWriterCompletesOnce)
         EXPECT_EQ(calls.load(), 1);
     }
 }
+
+// As the PiP window swaps cameras, the other camera's frame of an instant the movie already has
+// may follow: it is no new frame of the timeline, neither recorded nor counted as dropped.
+TEST_F(MovieRecorderTest, AFrameAtAnInstantTheMovieHasIsLeftOutQuietly)
+{
+    kit::testing::ConsoleCapture console;
+    recorder.beginRecording();
+    for (int i : { 0, 1, 2, 2, 1, 3 }) {
+        recorder.appendVideo(frameAt(i / 30.0));
+        ASSERT_TRUE(recorder.waitUntilWritten(std::chrono::seconds(60)));
+    }
+    auto url = finish(recorder);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(recorder.videoFrameCount(), 3);
+    EXPECT_EQ(recorder.droppedVideoFrameCount(), 0);
+    EXPECT_TRUE(console.lines().empty()) << console.lines().front();
+    auto movie = kit::testing::probeMovie(url->path());
+    ASSERT_TRUE(movie && movie->video());
+    EXPECT_EQ(movie->video()->decodedFrames, 3);
+}
