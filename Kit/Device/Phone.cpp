@@ -9,8 +9,10 @@ namespace kit {
 
 Phone& Phone::shared()
 {
-    static Phone phone;
-    return phone;
+    // Never destroyed, as the hardware outlives the process: a capture session the application did
+    // not stop before it returned from main still asks the phone on its threads during exit.
+    static Phone* phone = new Phone;
+    return *phone;
 }
 
 Phone::Phone()
