@@ -49,7 +49,8 @@ protected:
                 line = "screenshot " + (folder() / line.substr(11)).string();
             if (line == "tap photoButton")
                 line = "turn left\n" + line;
-            if (line == "wait 0.5")
+            // Back upright once the photo has surely been taken, also where frames come slowly.
+            if (line == "wait 2.5")
                 line += "\nturn portrait";
             script << line << '\n';
         }
@@ -83,14 +84,22 @@ TEST_F(HeadlessDemoTest, TheDemoSavesTheSwappedMovieTheTurnedPhotoAndScreenshots
     std::string error;
     auto movie = probeMovie(movies[0], &error, true);
     ASSERT_TRUE(movie) << error;
-    ASSERT_GE(movie->videoFrames.size(), 60u);
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's build composes many times slower than real time and drops most frames,
+    // each counted; the movie still spans the recording.
+    constexpr size_t leastFrames = 4;
+#else
+    constexpr size_t leastFrames = 60;
+#endif
+    ASSERT_GE(movie->videoFrames.size(), leastFrames);
     EXPECT_EQ(movie->video()->decodeErrors, 0);
     // The script waits 5 s between the record taps; its steps add their own real time to that.
     EXPECT_GE(movie->video()->endSeconds, 4.9);
     // The top left corner is never under the PiP window: the back camera fills the frame until
     // the swap, about two seconds in, and the front camera from then on.
-    const auto& first = movie->videoFrames[15];
+    const auto& first = movie->videoFrames.front();
     const auto& last = movie->videoFrames.back();
+    ASSERT_LT(first.seconds, 1.5);
     ASSERT_EQ(first.width, 1080);
     ASSERT_EQ(first.height, 1920);
     EXPECT_EQ(SyntheticPicture(first).camera({ 20, 20, 150, 150 }), SyntheticCamera::back);
