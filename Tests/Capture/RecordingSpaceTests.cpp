@@ -116,7 +116,7 @@ TEST_F(RecordingSpaceTest, ARecordingStopsWholeBeforeTheLimitedDiskIsFull)
 // root, which the test skips without).
 TEST_F(RecordingSpaceTest, ARecordingStopsWholeBeforeARealSmallDiskIsFull)
 {
-    if (::mount("duvik-test", sandboxRoot().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=9m,mode=0700") != 0)
+    if (::mount("duvik-test", sandboxRoot().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=7m,mode=0700") != 0)
         GTEST_SKIP() << "mounting a small tmpfs was refused: " << std::strerror(errno);
     struct Unmount {
         std::filesystem::path path;
