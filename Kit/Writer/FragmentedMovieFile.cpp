@@ -213,14 +213,7 @@ bool FragmentedMovieFile::mux(AVPacket& packet, std::string& error)
     if (result >= 0 && first && !writeTrackStart(streamIndex, error))
         return false;
     // A cut fragment waits in the I/O buffer until flushed; between fragments this is cheap.
-    avio_flush(m_format->pb);
-    if (result >= 0 && m_format->pb->error < 0)
-        result = m_format->pb->error;
-    if (result < 0) {
-        error = ffmpegErrorText("writing the movie", result);
-        return false;
-    }
-    return true;
+    return flushed(result, error);
 }
 
 bool FragmentedMovieFile::cutFragmentOlderThan(int64_t micros, std::string& error)
@@ -228,7 +221,13 @@ bool FragmentedMovieFile::cutFragmentOlderThan(int64_t micros, std::string& erro
     if (!m_fragmentStartMicros || *m_fragmentStartMicros >= micros)
         return true;
     m_fragmentStartMicros.reset();
-    int result = av_write_frame(m_format, nullptr); // the muxer's flush: the fragment, now
+    return flushed(av_write_frame(m_format, nullptr), error); // the muxer's flush: the fragment, now
+}
+
+// Hands what the muxer wrote to the kernel; false with the reason when that, or the muxer's
+// `result`, failed.
+bool FragmentedMovieFile::flushed(int result, std::string& error)
+{
     avio_flush(m_format->pb);
     if (result >= 0 && m_format->pb->error < 0)
         result = m_format->pb->error;

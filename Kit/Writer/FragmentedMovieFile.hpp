@@ -84,6 +84,7 @@ private:
     bool addStream(const AVCodecContext& codec, int& index, std::string& error);
 
     bool writeTrackStart(int streamIndex, std::string& error);
+    bool flushed(int result, std::string& error);
     // Hands a packet, already in the stream's time base and offset, to the muxer.
     bool mux(AVPacket& packet, std::string& error);
 
