@@ -45,27 +45,20 @@ fi
 cmake --build "$build_dir" --target duvik-record duvik-avsync >/dev/null
 
 work=$(mktemp -d)
-loops=()
-stop_loops() {
-    for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
-    loops=()
-}
-trap 'stop_loops; rm -rf "$work"' EXIT
+source Benchmarks/busy-loops.sh
+trap 'stop_busy_loops; rm -rf "$work"' EXIT
 
 load() { uptime | sed 's/.*load average: *//'; }
 
 echo "== A/V sync in real time: strobe and clicker, 1080 x 1920, 30 fps, $seconds s, $busy_loops busy loops beside"
 echo "machine: $(nproc) CPUs; build: $build_dir ($(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build_dir/CMakeCache.txt")); load average at start: $(load)"
-for _ in $(seq 1 "$busy_loops"); do
-    bash -c 'while :; do :; done' &
-    loops+=("$!")
-done
+start_busy_loops "$busy_loops"
 
 status=0
 "$build_dir/Tools/duvik-record" --flash-click --seconds "$seconds" --home "$work/home" --output "$work/avsync.mov" >"$work/record" 2>&1 || status=$?
 # Taken before the loops stop: what the recording ran beside.
 load_during=$(load)
-stop_loops
+stop_busy_loops
 if [ "$status" != 0 ]; then
     echo "the recording failed (duvik-record exit status $status):" >&2
     cat "$work/record" >&2

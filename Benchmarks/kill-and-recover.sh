@@ -35,16 +35,13 @@ fi
 cmake --build "$build_dir" --target KillRecoveryDriver
 
 output=$(mktemp)
-loops=()
+source Benchmarks/busy-loops.sh
 cleanup() {
-    for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
+    stop_busy_loops
     rm -f "$output"
 }
 trap cleanup EXIT
-for _ in $(seq 1 "$busy_loops"); do
-    bash -c 'while :; do :; done' &
-    loops+=("$!")
-done
+start_busy_loops "$busy_loops"
 echo "$busy_loops busy loops beside; load at start:$(uptime | sed 's/.*load average://')"
 status=0
 "$build_dir"/Benchmarks/KillRecoveryDriver runs "$runs" 1 10 $seed | tee "$output" || status=$?

@@ -39,25 +39,21 @@ cmake --build "$build_dir" --target RecordingDriver >/dev/null
 driver="$build_dir/Benchmarks/RecordingDriver"
 
 work=$(mktemp -d)
-loops=()
+source Benchmarks/busy-loops.sh
 cleanup() {
-    for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
+    stop_busy_loops
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 echo "== Real-time recording through the app's path: 1080 x 1920, 30 fps, $seconds s, $busy_loops busy loops beside"
 echo "machine: $(nproc) CPUs; build: $build_dir ($(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build_dir/CMakeCache.txt")); load at start:$(uptime | sed 's/.*load average://')"
-for _ in $(seq 1 "$busy_loops"); do
-    bash -c 'while :; do :; done' &
-    loops+=("$!")
-done
+start_busy_loops "$busy_loops"
 
 mkdir -p "$work/home"
 status=0
 "$driver" realtime "$work/home" "$seconds" >"$work/out" || status=$?
-for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
-loops=()
+stop_busy_loops
 if [ "$status" != 0 ]; then
     echo "the driver failed (exit status $status):" >&2
     cat "$work/out" >&2
