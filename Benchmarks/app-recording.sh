@@ -35,11 +35,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-bash scripts/install-deps.sh
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUVIK_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build_dir" --target AppRecordingDriver RecordingDriver >/dev/null
+source Benchmarks/release-build.sh
+build_benchmark "$build_dir" AppRecordingDriver RecordingDriver
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

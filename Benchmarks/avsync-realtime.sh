@@ -38,11 +38,8 @@ if [ -z "$seconds" ]; then
     exit 2
 fi
 
-bash scripts/install-deps.sh
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUVIK_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build_dir" --target duvik-record duvik-avsync >/dev/null
+source Benchmarks/release-build.sh
+build_benchmark "$build_dir" duvik-record duvik-avsync
 
 work=$(mktemp -d)
 source Benchmarks/busy-loops.sh

@@ -31,11 +31,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-bash scripts/install-deps.sh
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUVIK_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build "$build_dir" --target RecordingDriver >/dev/null
+source Benchmarks/release-build.sh
+build_benchmark "$build_dir" RecordingDriver
 driver="$build_dir/Benchmarks/RecordingDriver"
 
 work=$(mktemp -d)
