@@ -246,11 +246,10 @@ bool AssetWriter::appendVideo(AssetWriterInput& input, const std::shared_ptr<Pix
     int64_t time = relativeTime.convertScale(VideoEncoder::timeBase.den).value;
     if (!input.reserve(time))
         return false;
-    m_newestVideoTime.store(time, std::memory_order_relaxed);
     noteCaptured(relativeTime);
     // The writer holds its inputs for its whole life, so the task may keep a plain pointer.
     m_videoQueue->async([self = shared_from_this(), input = &input, pixelBuffer, time] {
-        if (self->isTooLateToEncode(*input, time))
+        if (input->isTooLateToEncode(time))
             input->dropLate();
         else
             self->encodeVideo(*pixelBuffer, time);
@@ -264,16 +263,6 @@ void AssetWriter::noteCaptured(MediaTime relativeTime)
     int64_t micros = relativeTime.convertScale(1'000'000).value;
     int64_t newest = m_newestCaptureMicros.load(std::memory_order_relaxed);
     while (micros > newest && !m_newestCaptureMicros.compare_exchange_weak(newest, micros, std::memory_order_relaxed)) { }
-}
-
-// A real-time recording keeps what waits for the encoder short, so that a process killed at any
-// moment loses little of it: a frame that has fallen too far behind the newest one appended is
-// not encoded. The input's warm-up is spared (the encoder's first frames cost many times a later
-// one, and a recording must be whole from its start): its longer queue drains once it is over.
-bool AssetWriter::isTooLateToEncode(const AssetWriterInput& input, int64_t time) const
-{
-    constexpr int64_t maximumLag = VideoEncoder::timeBase.den * 3 / 20; // 0.15 s
-    return input.expectsMediaDataInRealTime() && !input.isWarmingUp() && m_newestVideoTime.load(std::memory_order_relaxed) - time > maximumLag;
 }
 
 bool AssetWriter::appendAudio(AssetWriterInput& input, const std::shared_ptr<SampleBuffer>& sampleBuffer, MediaTime relativeTime)

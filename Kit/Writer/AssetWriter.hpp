@@ -78,7 +78,6 @@ private:
     bool appendVideo(AssetWriterInput& input, const std::shared_ptr<PixelBuffer>& pixelBuffer, MediaTime relativeTime);
     bool appendAudio(AssetWriterInput& input, const std::shared_ptr<SampleBuffer>& sampleBuffer, MediaTime relativeTime);
 
-    bool isTooLateToEncode(const AssetWriterInput& input, int64_t time) const;
     // The newest media appended, in either input: the capture's clock, which cuts the fragments.
     void noteCaptured(MediaTime relativeTime);
     bool openEncodersAndFile(std::string& error);
@@ -119,9 +118,6 @@ private:
     std::unique_ptr<FragmentedMovieFile> m_file;
     bool m_madeFile { false }; // the path is ours to remove on cancel
     AVRational m_audioTimeBase { 1, 1 };
-    // The newest video frame's time on the movie's timeline (the video encoder's time base):
-    // written by the appends, read by the "video encoder" thread to tell a frame fallen behind.
-    std::atomic<int64_t> m_newestVideoTime { 0 };
     // The newest sound or frame's time on the movie's timeline, in microseconds: written by the
     // appends, read by the "movie writer" thread to cut fragments on the capture's time.
     std::atomic<int64_t> m_newestCaptureMicros { 0 };

@@ -147,10 +147,15 @@ bool AssetWriterInput::reserve(int64_t time)
     return true;
 }
 
-bool AssetWriterInput::isWarmingUp() const
+// A real-time recording keeps what waits for the encoder short, so that a process killed at any
+// moment loses little of it: a frame that has fallen too far behind the newest one appended is
+// not encoded. The warm-up is spared (the encoder's first frames cost many times a later one, and
+// a recording must be whole from its start): its longer queue drains once it is over.
+bool AssetWriterInput::isTooLateToEncode(int64_t time) const
 {
+    constexpr int64_t maximumLag = VideoEncoder::timeBase.den * 3 / 20; // 0.15 s
     std::lock_guard lock(m_mutex);
-    return isWarmingUpLocked();
+    return m_realTime && m_mediaType == MediaType::video && !isWarmingUpLocked() && m_lastTime - time > maximumLag;
 }
 
 bool AssetWriterInput::isWarmingUpLocked() const

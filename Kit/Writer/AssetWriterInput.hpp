@@ -70,9 +70,11 @@ private:
     // is full, the input finished, or `time` does not follow the previous buffer's.
     bool reserve(int64_t time);
     void release();
+    // Whether a frame at `time` has fallen too far behind the newest one appended to be worth
+    // encoding; counted by dropLate when it is left out.
+    bool isTooLateToEncode(int64_t time) const;
     void dropLate();
     // A video input's first frames, which the encoder's start makes slow (see queueCapacity).
-    bool isWarmingUp() const;
     bool isWarmingUpLocked() const;
     bool hasRoom() const;
     size_t capacityLocked() const; // with m_mutex held
