@@ -7,6 +7,8 @@
 #include "Kit/Capture/CaptureDeviceInput.hpp"
 #include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
 #include "Kit/Capture/FrameOrienter.hpp"
+#include "Kit/Capture/LiveCameraStream.hpp"
+#include "Kit/Capture/LiveMicrophoneStream.hpp"
 #include "Kit/Capture/VideoDataOutput.hpp"
 #include "Kit/Capture/VideoSource.hpp"
 #include "Kit/Device/Phone.hpp"
@@ -51,6 +53,7 @@ struct CameraStream {
     bool configured = false;
     int64_t frameIndex = 0;
     Clock::TimePoint due;
+    std::shared_ptr<LiveCameraStream> live; // a camera that delivers on its own
 };
 
 struct MicrophoneStream {
@@ -59,7 +62,21 @@ struct MicrophoneStream {
     int64_t chunkIndex = 0;
     int64_t firstSample = 0; // the start, in samples since the Kit clock's epoch
     Clock::TimePoint due;     // when the next chunk is due
+    std::shared_ptr<LiveMicrophoneStream> live; // a microphone that delivers on its own
 };
+
+// Split so that a machine up for weeks does not overflow the product.
+int64_t samplesSinceEpoch(Clock::TimePoint time)
+{
+    auto nanoseconds = time.time_since_epoch().count();
+    return nanoseconds / 1'000'000'000 * AudioSource::sampleRate + nanoseconds % 1'000'000'000 * AudioSource::sampleRate / 1'000'000'000;
+}
+
+double frameRateOf(const CaptureDevice& device)
+{
+    auto duration = device.activeVideoMinFrameDuration();
+    return duration.isValid() && duration.seconds() > 0 ? 1 / duration.seconds() : 30;
+}
 
 // The format a camera's frames are made in: what its data output asks for, else plain BGRA.
 FourCharCode requestedFormat(const CameraStream& stream)
@@ -87,11 +104,17 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         auto now = clock->now();
         for (auto& camera : cameras) {
             camera->due = now;
-            scheduleCamera(*camera);
+            if (camera->live)
+                camera->live->start(frameRateOf(*camera->device));
+            else
+                scheduleCamera(*camera);
         }
         for (auto& microphone : microphones) {
-            microphone->firstSample = now.time_since_epoch().count() * AudioSource::sampleRate / 1'000'000'000;
-            scheduleMicrophone(*microphone, now);
+            microphone->firstSample = samplesSinceEpoch(now);
+            if (microphone->live)
+                microphone->live->start();
+            else
+                scheduleMicrophone(*microphone, now);
         }
     }
 
@@ -129,8 +152,13 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
     // The data outputs hear of a frame that was due and never made, as of one they dropped.
     void reportDroppedFrame(const CameraStream& stream)
     {
+        reportDroppedFrameAt(stream, mediaTime(stream.due));
+    }
+
+    static void reportDroppedFrameAt(const CameraStream& stream, MediaTime time)
+    {
         SampleTimingInfo timing;
-        timing.presentationTimeStamp = mediaTime(stream.due);
+        timing.presentationTimeStamp = time;
         auto sample = SampleBuffer::createForDroppedFrame(timing);
         for (auto& connection : stream.connections) {
             if (!connection->isActive())
@@ -167,10 +195,18 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
     {
         auto now = clock->now();
         for (auto& microphone : microphones) {
+            if (microphone->live) {
+                microphone->live->stop();
+                continue;
+            }
             while (microphone->due <= now)
                 deliverSound(*microphone);
         }
         for (auto& camera : cameras) {
+            if (camera->live) {
+                camera->live->stop();
+                continue;
+            }
             auto duration = camera->device->activeVideoMinFrameDuration();
             auto step = Clock::seconds(duration.isValid() ? duration.seconds() : 1.0 / 30);
             for (; camera->due <= now; camera->due += step)
@@ -185,14 +221,20 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         if (stream.configured && stream.width == format.width() && stream.height == format.height() && stream.format == pixelFormat)
             return true;
         stream.width = format.width(), stream.height = format.height(), stream.format = pixelFormat;
-        stream.configured = stream.source->configure(stream.width, stream.height, pixelFormat);
+        VideoSource& source = stream.live ? stream.live->source() : *stream.source;
+        stream.configured = source.configure(stream.width, stream.height, pixelFormat);
         return stream.configured;
+    }
+
+    static bool mayDeliver(CameraStream& stream)
+    {
+        return hasAccess(PrivacyService::camera) && Phone::shared().isCameraAvailable(stream.device->position());
     }
 
     void deliverFrame(CameraStream& stream)
     {
         int64_t index = stream.frameIndex++;
-        if (!hasAccess(PrivacyService::camera) || !Phone::shared().isCameraAvailable(stream.device->position()) || !configure(stream))
+        if (!mayDeliver(stream) || !configure(stream))
             return;
         auto frame = stream.source->makeFrame(index);
         if (!frame) {
@@ -201,6 +243,12 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         }
         SampleTimingInfo timing;
         timing.presentationTimeStamp = mediaTime(stream.due);
+        fanOut(stream, frame, timing);
+    }
+
+    // Turns and mirrors the frame once per distinct transform and hands it to each connection.
+    void fanOut(CameraStream& stream, const std::shared_ptr<PixelBuffer>& frame, const SampleTimingInfo& timing)
+    {
         std::map<std::pair<int, bool>, std::shared_ptr<SampleBuffer>> turned;
         for (auto& connection : stream.connections) {
             if (!connection->isActive())
@@ -235,10 +283,44 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         if (!hasAccess(PrivacyService::microphone) || !stream.connection->isActive())
             return;
         auto samples = stream.source->makeSamples(first, audioChunkSamples);
-        auto time = MediaTime::make(stream.firstSample + first, AudioSource::sampleRate);
+        handOutSound(stream, std::move(samples), MediaTime::make(stream.firstSample + first, AudioSource::sampleRate));
+    }
+
+    static void handOutSound(MicrophoneStream& stream, std::vector<int16_t> samples, MediaTime time)
+    {
+        if (!hasAccess(PrivacyService::microphone) || !stream.connection->isActive())
+            return;
         auto sample = SampleBuffer::createForAudio(FormatDescription::createAudio(AudioSource::sampleRate, 1), std::move(samples), time).sampleBuffer;
         if (auto output = std::dynamic_pointer_cast<AudioDataOutput>(stream.connection->output()); output && sample)
             output->deliver(sample, stream.connection);
+    }
+
+    void makeLive(CameraStream& stream)
+    {
+        auto* live = dynamic_cast<LiveVideoSource*>(stream.source.get());
+        if (!live)
+            return;
+        std::unique_ptr<LiveVideoSource> source(static_cast<LiveVideoSource*>(stream.source.release()));
+        LiveCameraStream::Delivery delivery;
+        delivery.frame = [this, &stream](std::shared_ptr<PixelBuffer> frame, MediaTime time) {
+            SampleTimingInfo timing;
+            timing.presentationTimeStamp = time;
+            fanOut(stream, frame, timing);
+        };
+        delivery.dropped = [this, &stream](MediaTime time) { reportDroppedFrameAt(stream, time); };
+        delivery.ready = [this, &stream] { return mayDeliver(stream) && configure(stream); };
+        stream.live = std::make_shared<LiveCameraStream>(queue, clock, std::move(source), std::move(delivery));
+        stream.source = nullptr;
+    }
+
+    void makeLive(MicrophoneStream& stream)
+    {
+        if (!dynamic_cast<LiveAudioSource*>(stream.source.get()))
+            return;
+        std::unique_ptr<LiveAudioSource> source(static_cast<LiveAudioSource*>(stream.source.release()));
+        stream.source = nullptr;
+        auto delivery = [&stream](std::vector<int16_t> samples, MediaTime time) { handOutSound(stream, std::move(samples), time); };
+        stream.live = std::make_shared<LiveMicrophoneStream>(queue, clock, std::move(source), std::move(delivery));
     }
 };
 
@@ -266,8 +348,10 @@ void CaptureEngine::start(std::vector<std::shared_ptr<CaptureConnection>> connec
             auto microphone = std::make_unique<MicrophoneStream>();
             microphone->connection = connection;
             microphone->source = device->makeAudioSource(connection->inputPorts().front()->sourceDevicePosition());
-            if (microphone->source)
-                streams->microphones.push_back(std::move(microphone));
+            if (!microphone->source)
+                continue;
+            streams->makeLive(*microphone);
+            streams->microphones.push_back(std::move(microphone));
             continue;
         }
         auto& stream = cameras[device.get()];
@@ -277,6 +361,7 @@ void CaptureEngine::start(std::vector<std::shared_ptr<CaptureConnection>> connec
             camera->source = device->makeVideoSource();
             if (!camera->source)
                 continue;
+            streams->makeLive(*camera);
             stream = camera.get();
             streams->cameras.push_back(std::move(camera));
         }

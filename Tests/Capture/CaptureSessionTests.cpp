@@ -11,6 +11,7 @@
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Tests/Capture/CaptureTestSupport.hpp"
+#include "Tests/Capture/ScriptedLiveCamera.hpp"
 #include "Tests/Support/KitTest.hpp"
 #include "Tests/Support/SyntheticPicture.hpp"
 
@@ -317,4 +318,124 @@ TEST_F(CaptureSessionTest, ACameraRunsAtItsActiveFrameDuration)
     run(graph, 1.0);
     EXPECT_EQ(delegate->from(*graph.backVideo).size(), 16u); // at 0, 1/15, ..., 15/15 seconds
     EXPECT_EQ(delegate->from(*graph.frontVideo).size(), 31u);
+}
+
+namespace {
+
+// The back camera played by the test as a live device; the front one stays the synthetic sensor.
+class LiveCameraSessionTest : public CaptureSessionTest {
+protected:
+    void SetUp() override
+    {
+        CaptureSessionTest::SetUp();
+        kit::CaptureDevice::setVideoSourceFactory([control = camera](const kit::CaptureDevice& device) -> std::unique_ptr<kit::VideoSource> {
+            if (device.position() == CaptureDevicePosition::back)
+                return std::make_unique<capturetest::ScriptedLiveCamera>(control);
+            return kit::SyntheticCameraSource::makeFront();
+        });
+    }
+    void TearDown() override { kit::CaptureDevice::setVideoSourceFactory(nullptr); }
+
+    // Pushes one frame, lets it through, and steps a frame's time.
+    void pushAndRun(Graph& graph, uint8_t level)
+    {
+        ASSERT_TRUE(camera->push(level));
+        run(graph, 1.0 / 30);
+    }
+
+    static int blue(const kit::SampleBuffer& sample)
+    {
+        auto& buffer = *sample.imageBuffer();
+        buffer.lockBaseAddress(kit::PixelBuffer::LockFlags::readOnly);
+        int value = buffer.baseAddress()[0];
+        buffer.unlockBaseAddress(kit::PixelBuffer::LockFlags::readOnly);
+        return value;
+    }
+
+    int linesContaining(const std::string& text) const
+    {
+        auto lines = consoleLines();
+        return int(std::count_if(lines.begin(), lines.end(), [&](auto& line) { return line.find(text) != std::string::npos; }));
+    }
+
+    std::shared_ptr<capturetest::ScriptedLiveCamera::Control> camera = std::make_shared<capturetest::ScriptedLiveCamera::Control>();
+};
+
+}
+
+TEST_F(LiveCameraSessionTest, FramesArriveWhenTheDevicePushesThemOnTheKitClock)
+{
+    Graph graph;
+    graph.build(delegate);
+    graph.session->startRunning();
+    run(graph, 0);
+    auto started = clock().now();
+    for (int i = 0; i < 10; ++i)
+        pushAndRun(graph, 200);
+
+    auto back = delegate->from(*graph.backVideo);
+    ASSERT_EQ(back.size(), 10u);
+    EXPECT_EQ(back[0]->imageBuffer()->width(), 180); // turned to portrait by the connection
+    EXPECT_EQ(blue(*back[0]), 200);
+    for (size_t i = 1; i < back.size(); ++i)
+        EXPECT_GT(back[i]->presentationTimeStamp(), back[i - 1]->presentationTimeStamp());
+    // Captured just now in real time, so on the manual clock about where it stood.
+    EXPECT_NEAR(back[0]->presentationTimeStamp().seconds(), kit::Clock::toSeconds(started.time_since_epoch()), 0.5);
+    EXPECT_EQ(delegate->from(*graph.frontVideo).size(), 11u); // the synthetic camera keeps its own pace
+    EXPECT_EQ(graph.backLayer->currentFrame(), back.back()->imageBuffer());
+}
+
+TEST_F(LiveCameraSessionTest, ASilentCameraIsStoodInForDimmedThenReopenedAndComesBack)
+{
+    Graph graph;
+    graph.build(delegate);
+    graph.session->startRunning();
+    run(graph, 0);
+    pushAndRun(graph, 200);
+    delegate->clear();
+
+    // Half a second of silence: nothing; then its last picture, dimmed, at the frame rate.
+    run(graph, 0.4);
+    EXPECT_TRUE(delegate->from(*graph.backVideo).empty());
+    run(graph, 0.5);
+    auto stoodIn = delegate->from(*graph.backVideo);
+    ASSERT_GE(stoodIn.size(), 12u);
+    EXPECT_LE(stoodIn.size(), 16u);
+    for (size_t i = 1; i < stoodIn.size(); ++i)
+        EXPECT_NEAR((stoodIn[i]->presentationTimeStamp() - stoodIn[i - 1]->presentationTimeStamp()).seconds(), 1.0 / 30, 1e-3);
+    EXPECT_EQ(blue(*stoodIn.back()), 80);
+    EXPECT_EQ(linesContaining("Capture: camera Scripted stopped delivering; showing its last picture dimmed"), 1);
+
+    // Unplugged: after two seconds it is closed, and tried again every second with one line.
+    camera->setPlugged(false);
+    run(graph, 3.2);
+    EXPECT_EQ(linesContaining("Capture: camera Scripted is silent; reopening it"), 1);
+    EXPECT_EQ(linesContaining("cannot be opened: no such device; trying again every second"), 1);
+    EXPECT_GE(camera->startCount(), 3);
+    EXPECT_EQ(linesContaining("stopped delivering"), 1);
+
+    // Plugged back in: found on the next try, and its frames are live again.
+    camera->setPlugged(true);
+    run(graph, 1.1);
+    delegate->clear();
+    pushAndRun(graph, 120);
+    EXPECT_EQ(linesContaining("Capture: camera Scripted is back"), 1);
+    auto back = delegate->from(*graph.backVideo);
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(blue(*back.back()), 120);
+    // The front camera never stopped.
+    EXPECT_GT(delegate->from(*graph.frontVideo).size(), 0u);
+}
+
+TEST_F(LiveCameraSessionTest, ACameraThatCannotOpenIsNamedOnceAndTriedAgain)
+{
+    camera->setPlugged(false);
+    Graph graph;
+    graph.build(delegate);
+    graph.session->startRunning();
+    run(graph, 2.5);
+    EXPECT_EQ(linesContaining("Capture: camera Scripted cannot be opened: no such device"), 1);
+    EXPECT_GE(camera->startCount(), 2);
+    EXPECT_TRUE(delegate->from(*graph.backVideo).empty());
+    EXPECT_FALSE(delegate->from(*graph.frontVideo).empty());
 }
