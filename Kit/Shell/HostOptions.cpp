@@ -8,6 +8,7 @@ namespace {
 
 using PathOption = std::optional<std::filesystem::path> HostOptions::*;
 using FlagOption = bool HostOptions::*;
+using TextOption = std::optional<std::string> HostOptions::*;
 
 std::optional<PathOption> pathOption(std::string_view name)
 {
@@ -22,12 +23,25 @@ std::optional<PathOption> pathOption(std::string_view name)
     return std::nullopt;
 }
 
+std::optional<TextOption> textOption(std::string_view name)
+{
+    if (name == "--back")
+        return &HostOptions::back;
+    if (name == "--front")
+        return &HostOptions::front;
+    if (name == "--microphone")
+        return &HostOptions::microphone;
+    return std::nullopt;
+}
+
 std::optional<FlagOption> flagOption(std::string_view name)
 {
     if (name == "--help" || name == "-h")
         return &HostOptions::help;
     if (name == "--headless")
         return &HostOptions::headless;
+    if (name == "--list-devices")
+        return &HostOptions::listDevices;
     return std::nullopt;
 }
 
@@ -51,7 +65,8 @@ std::variant<HostOptions, HostOptions::Error> HostOptions::parse(int argc, const
             continue;
         }
         auto path = pathOption(name);
-        if (!path)
+        auto text = textOption(name);
+        if (!path && !text)
             return Error { "unknown argument: " + std::string(argument) };
         std::string_view value;
         if (inlineValue)
@@ -62,19 +77,27 @@ std::variant<HostOptions, HostOptions::Error> HostOptions::parse(int argc, const
             return Error { "option " + std::string(name) + " needs a value" };
         if (value.empty())
             return Error { "option " + std::string(name) + " needs a value" };
-        if (options.*(*path))
+        if (path ? bool(options.*(*path)) : bool(options.*(*text)))
             return Error { "option " + std::string(name) + " given twice" };
-        options.*(*path) = std::filesystem::path(std::string(value));
+        if (path)
+            options.*(*path) = std::filesystem::path(std::string(value));
+        else
+            options.*(*text) = std::string(value);
     }
     return options;
 }
 
 std::string HostOptions::usage(const std::string& program)
 {
-    return "usage: " + program + " [--home DIR] [--device-profile FILE] [--camera MOVIE] [--headless] [--script FILE] [--help]\n"
+    return "usage: " + program + " [--home DIR] [--device-profile FILE] [--camera MOVIE] [--back ID] [--front ID]\n"
+           "       [--microphone ID] [--list-devices] [--headless] [--script FILE] [--help]\n"
            "  --home DIR             the sandbox (else DUVIK_HOME, else $XDG_DATA_HOME/duvik)\n"
            "  --device-profile FILE  the simulated phone's hardware (JSON)\n"
            "  --camera MOVIE         a movie file played as the cameras\n"
+           "  --back ID, --front ID  a real input as that camera: a webcam's id, screen (the X display\n"
+           "                         in DISPLAY) or simulated; given one alone, the phone has one camera\n"
+           "  --microphone ID        a sound server's source as the microphone (default: the server's own)\n"
+           "  --list-devices         the webcams, screen and microphones found, one a line, and exit\n"
            "  --headless             no window (also without a display): run until SIGINT/SIGTERM\n"
            "  --script FILE          run headless through these steps, one a line: tap, drag, pinch,\n"
            "                         answer, turn, background, foreground, interrupt, resume, wait,\n"

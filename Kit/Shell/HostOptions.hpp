@@ -14,10 +14,15 @@ namespace kit {
 struct HostOptions {
     bool help = false;
     bool headless = false;
+    bool listDevices = false;
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> deviceProfile;
     std::optional<std::filesystem::path> camera;
     std::optional<std::filesystem::path> script;
+    // Real inputs in the phone's place: a device id from --list-devices, "screen" or "simulated".
+    std::optional<std::string> back;
+    std::optional<std::string> front;
+    std::optional<std::string> microphone;
 
     struct Error {
         std::string message;
