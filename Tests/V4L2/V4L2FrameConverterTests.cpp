@@ -202,6 +202,7 @@ TEST(V4L2FrameConverterTest, BrokenFramesFailWithAReasonAndTheNextGoodOneConvert
         SCOPED_TRACE(c.name);
         auto result = converter.convert(c.source.frame(), 1);
         EXPECT_FALSE(result.buffer);
+        EXPECT_EQ(result.status, V4L2FrameConverter::Result::Status::badFrame);
         EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
         auto next = converter.convert(good.frame(), 1);
         ASSERT_TRUE(next.buffer) << next.error;
@@ -221,6 +222,7 @@ TEST(V4L2FrameConverterTest, DropsFramesWhileEveryBufferIsHeldAndSaysWhyItCannot
     }
     auto refused = converter.convert(source.frame(), 1);
     EXPECT_FALSE(refused.buffer);
+    EXPECT_EQ(refused.status, V4L2FrameConverter::Result::Status::noBuffer);
     EXPECT_EQ(refused.error, "all 6 buffers are in use");
     held.pop_back();
     EXPECT_TRUE(converter.convert(source.frame(), 1).buffer);

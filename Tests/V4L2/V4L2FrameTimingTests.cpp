@@ -37,12 +37,11 @@ TEST(V4L2FrameTimingTest, LostFramesAreSequenceGapsPlusFramesDropped)
     EXPECT_EQ(lost(7), 0) << "the first frame has no gap to measure";
     EXPECT_EQ(lost(8), 0);
     EXPECT_EQ(lost(11), 2);
-    timing.lose();
-    timing.lose();
-    EXPECT_EQ(lost(12), 2) << "dropped after dequeue";
-    timing.lose();
-    EXPECT_EQ(lost(14), 2) << "one gap, one dropped";
-    EXPECT_EQ(lost(15), 0) << "counted once";
+    timing.drop(timing.next({ std::nullopt, 12 }, dequeued));
+    EXPECT_EQ(lost(13), 1) << "dropped after dequeue";
+    timing.drop(timing.next({ std::nullopt, 15 }, dequeued));
+    EXPECT_EQ(lost(16), 2) << "a dropped frame carries the gap before it";
+    EXPECT_EQ(lost(17), 0) << "counted once";
     EXPECT_EQ(lost(3), 0) << "a restarted count is no loss";
 
     V4L2FrameTiming wrapping;

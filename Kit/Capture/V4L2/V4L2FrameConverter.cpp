@@ -127,17 +127,21 @@ V4L2FrameConverter::Result V4L2FrameConverter::convert(const Frame& frame, doubl
     Result result;
     auto buffer = m_pool->createPixelBuffer(size_t(bufferCount)).buffer;
     if (!buffer) {
+        result.status = Result::Status::noBuffer;
         result.error = "all " + std::to_string(bufferCount) + " buffers are in use";
         return result;
     }
     bool fullRange = frame.fullRange;
     bool ready = frame.format == V4L2PixelFormat::mjpeg ? decode(frame, result.error) : wrap(frame, result.error);
-    if (!ready)
+    if (!ready) {
+        result.status = Result::Status::badFrame;
         return result;
+    }
     if (frame.format == V4L2PixelFormat::mjpeg)
         fullRange = m_input->color_range == AVCOL_RANGE_JPEG;
     crop(zoomFactor);
     if (!scale(place(), *buffer, fullRange)) {
+        result.status = Result::Status::badFrame;
         result.error = "swscale cannot convert " + std::to_string(m_input->width) + "x" + std::to_string(m_input->height) + " pictures";
         return result;
     }

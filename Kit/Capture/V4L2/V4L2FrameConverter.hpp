@@ -44,8 +44,10 @@ public:
         std::span<const uint8_t> bytes;
     };
     struct Result {
-        std::shared_ptr<PixelBuffer> buffer; // null on failure
-        std::string error;                   // why, on failure
+        enum class Status { converted, noBuffer, badFrame };
+        Status status { Status::converted };
+        std::shared_ptr<PixelBuffer> buffer; // null unless converted
+        std::string error;                   // why, unless converted
     };
 
     V4L2FrameConverter();

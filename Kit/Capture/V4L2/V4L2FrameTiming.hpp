@@ -28,9 +28,11 @@ public:
         int lostBefore { 0 };
     };
 
+    // For every frame dequeued, delivered or not.
     Timing next(const Stamp& stamp, TimePoint dequeuedAt);
-    // A frame dequeued and then dropped (broken, or no buffer to convert it into).
-    void lose() { ++m_dropped; }
+    // The frame `next` timed is not delivered (broken, or no buffer to convert it into): it and
+    // the frames lost before it count against the next frame that is.
+    void drop(const Timing& timing) { m_dropped += timing.lostBefore + 1; }
 
 private:
     std::optional<uint32_t> m_lastSequence;
