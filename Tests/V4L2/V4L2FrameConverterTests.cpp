@@ -141,15 +141,30 @@ TEST(V4L2FrameConverterTest, ColoursLandInTheirPlacesAfterConversionScalingAndZo
     }
 }
 
-TEST(V4L2FrameConverterTest, DecodesMotionJpegWithoutHuffmanTables)
+TEST(V4L2FrameConverterTest, DecodesMotionJpegAsWebcamsSendIt)
 {
-    Source source = mjpeg(640, 360);
-    source.bytes = kit::testing::withoutHuffmanTables(source.bytes);
+    const Source plain = mjpeg(640, 360);
+    auto withoutTables = plain;
+    withoutTables.bytes = kit::testing::withoutHuffmanTables(plain.bytes);
+    ASSERT_LT(withoutTables.bytes.size(), plain.bytes.size() - 400) << "the four standard tables are over 400 bytes";
+    auto padded = plain;
+    padded.bytes.resize(plain.bytes.size() + 4096, 0);
+    struct Case {
+        const char* name;
+        const Source& source;
+    };
+    const Case cases[] {
+        { "without Huffman tables", withoutTables },
+        { "zeros after the end of the picture, up to the buffer's size", padded },
+    };
     V4L2FrameConverter converter;
     ASSERT_TRUE(converter.configure(320, 180, kit::PixelFormat::bgra));
-    auto result = converter.convert(source.frame(), 1);
-    ASSERT_TRUE(result.buffer) << result.error;
-    expectPicture(*result.buffer, source, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = converter.convert(c.source.frame(), 1);
+        ASSERT_TRUE(result.buffer) << result.error;
+        expectPicture(*result.buffer, c.source, 1);
+    }
 }
 
 TEST(V4L2FrameConverterTest, BrokenFramesFailWithAReasonAndTheNextGoodOneConverts)

@@ -15,8 +15,9 @@ namespace kit {
 
 namespace {
 
-// Long enough not to spin, short enough that a silent camera's thread still looks up now and
-// then; the owner's stop wakes it at once through the event descriptor anyway.
+// The bound on one wait for a frame. stop() ends a wait at once through the event descriptor; the
+// bound only keeps a camera that went silent without an error from holding the thread in one
+// poll indefinitely (the owner's stream watch decides what silence means).
 constexpr std::chrono::milliseconds frameWait { 500 };
 
 std::string modeText(const V4L2Device::ActiveFormat& format, std::optional<double> frameRate)
