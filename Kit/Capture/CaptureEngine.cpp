@@ -309,6 +309,7 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         };
         delivery.dropped = [this, &stream](MediaTime time) { reportDroppedFrameAt(stream, time); };
         delivery.ready = [this, &stream] { return mayDeliver(stream) && configure(stream); };
+        delivery.zoomFactor = [&stream] { return stream.device->videoZoomFactor(); };
         stream.live = std::make_shared<LiveCameraStream>(queue, clock, std::move(source), std::move(delivery));
         stream.source = nullptr;
     }

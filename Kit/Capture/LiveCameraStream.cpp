@@ -149,6 +149,8 @@ void LiveCameraStream::watch()
 {
     if (!m_running)
         return;
+    if (m_delivery.zoomFactor)
+        m_source->setZoomFactor(m_delivery.zoomFactor());
     auto now = m_clock->now();
     auto silence = Clock::toSeconds(now - m_lastArrival);
     if (silence >= silenceBeforeStandIn && m_hasDelivered)

@@ -36,6 +36,8 @@ public:
         // Whether frames may be delivered now (permission, the camera not taken), and the
         // source configured for the active format.
         std::function<bool()> ready;
+        // The camera's zoom factor now.
+        std::function<double()> zoomFactor;
     };
 
     static constexpr double silenceBeforeStandIn = 0.5;

@@ -35,6 +35,9 @@ public:
     // `error`, when the device is missing, busy or unusable.
     virtual bool start(double frameRate, FrameHandler handler, std::string& error) = 0;
     virtual void stop() = 0;
+    // The camera's zoom as the person sets it (1 and up), from the engine's queue while running:
+    // the device's own zoom where it has one, a centre crop for the rest.
+    virtual void setZoomFactor(double) { }
 
     std::shared_ptr<PixelBuffer> makeFrame(int64_t) final { return nullptr; }
 };
