@@ -2,12 +2,15 @@
 
 #include "Kit/Foundation/Geometry.hpp"
 
+#include <atomic>
+
 namespace kit {
 
 // The device's screen: size in points, the pixels per point, the areas that bars and rounded
 // corners take (safe-area insets) and the brightness. The host (or a test) may set each of them.
 // The defaults are a 390 × 844 point phone at scale 3.
-// Thread-bound to the main thread.
+// Thread-bound to the main thread, except brightness(), which any thread may read: the front
+// camera sees by the screen's light.
 class Screen {
 public:
     static Screen& main();
@@ -21,7 +24,7 @@ public:
     EdgeInsets safeAreaInsets() const { return m_safeAreaInsets; }
     void setSafeAreaInsets(EdgeInsets insets) { m_safeAreaInsets = insets; }
     // 0 to 1; values outside are clamped.
-    double brightness() const { return m_brightness; }
+    double brightness() const { return m_brightness.load(); }
     void setBrightness(double brightness);
 
     // Back to the defaults, for tests.
@@ -33,7 +36,7 @@ private:
     Rect m_bounds;
     double m_scale { 3 };
     EdgeInsets m_safeAreaInsets;
-    double m_brightness { 0.5 };
+    std::atomic<double> m_brightness { 0.5 }; // written on the main thread, read by the front camera
 };
 
 }

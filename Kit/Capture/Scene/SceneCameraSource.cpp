@@ -1,0 +1,132 @@
+#include "Kit/Capture/Scene/SceneCameraSource.hpp"
+
+#include "Kit/Capture/CaptureDevice.hpp"
+#include "Kit/Capture/Scene/RoomScene.hpp"
+#include "Kit/Capture/Scene/StreetScene.hpp"
+#include "Kit/Capture/SensorOrientation.hpp"
+#include "Kit/Device/Phone.hpp"
+#include "Kit/Foundation/Console.hpp"
+#include "Kit/Foundation/FatalError.hpp"
+#include "Kit/Media/PixelBuffer.hpp"
+#include "Kit/Media/PixelBufferPool.hpp"
+#include "Kit/UI/Application/Screen.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+// What a camera attaches to its frames: its pictures are BT.709.
+Attachments colourDescription()
+{
+    return { { AttachmentKey::colorPrimaries, "ITU_R_709_2" }, { AttachmentKey::yCbCrMatrix, "ITU_R_709_2" }, { AttachmentKey::transferFunction, "ITU_R_709_2" } };
+}
+
+// The room is drawn as the screen lights it at half brightness, the phone's default.
+constexpr double drawnBrightness = 0.5;
+
+}
+
+std::unique_ptr<SceneCameraSource> SceneCameraSource::create(std::unique_ptr<Scene> scene, Light light, std::weak_ptr<const CaptureDevice> camera)
+{
+    if (!scene)
+        return nullptr;
+    return std::unique_ptr<SceneCameraSource>(new SceneCameraSource(std::move(scene), light, std::move(camera)));
+}
+
+std::unique_ptr<SceneCameraSource> SceneCameraSource::makeBack(std::weak_ptr<const CaptureDevice> camera)
+{
+    return create(std::make_unique<StreetScene>(), Light::torch, std::move(camera));
+}
+
+std::unique_ptr<SceneCameraSource> SceneCameraSource::makeFront(std::weak_ptr<const CaptureDevice> camera)
+{
+    return create(std::make_unique<RoomScene>(), Light::screen, std::move(camera));
+}
+
+SceneCameraSource::SceneCameraSource(std::unique_ptr<Scene> scene, Light light, std::weak_ptr<const CaptureDevice> camera)
+    : m_scene(std::move(scene))
+    , m_lightKind(light)
+    , m_camera(std::move(camera))
+{
+}
+
+SceneCameraSource::~SceneCameraSource() = default;
+
+bool SceneCameraSource::configure(int width, int height, FourCharCode pixelFormat)
+{
+    bool sizeFits = width > 1 && height > 1 && width <= PixelBuffer::maximumDimension && height <= PixelBuffer::maximumDimension;
+    if (!hasBGRA32Layout(pixelFormat) || !sizeFits) {
+        Console::print("SceneCameraSource: cannot make " + std::to_string(width) + "x" + std::to_string(height) + " '" + fourCharCodeString(pixelFormat) + "' frames");
+        return false;
+    }
+    auto pool = PixelBufferPool::create({}, { pixelFormat, width, height, colourDescription() });
+    if (!pool)
+        return false; // the pool printed why
+    m_pool = std::move(pool);
+    m_framing = {};
+    followPhone();
+    return true;
+}
+
+// The sensor sees the world turned as the phone is held now; the still parts are painted again
+// only when that changes.
+void SceneCameraSource::followPhone()
+{
+    auto& attributes = m_pool->pixelBufferAttributes();
+    SceneFraming framing(attributes.width, attributes.height, SensorOrientation::quarterTurns(Phone::shared().orientation()));
+    if (framing == m_framing)
+        return;
+    m_framing = framing;
+    m_scene->prepare(framing);
+}
+
+SceneCameraSource::Moment SceneCameraSource::momentOf(int64_t index) const
+{
+    Moment moment { double(index) / 30, 1, 0 };
+    if (auto camera = m_camera.lock()) {
+        auto duration = camera->activeVideoMinFrameDuration();
+        if (duration.isValid() && duration.seconds() > 0)
+            moment.seconds = double(index) * duration.seconds();
+        double zoom = camera->videoZoomFactor();
+        moment.zoom = std::isfinite(zoom) ? std::max(1.0, zoom) : 1;
+        if (m_lightKind == Light::torch)
+            moment.light = camera->torchLevel();
+    }
+    if (m_lightKind == Light::screen)
+        moment.light = std::clamp((Screen::main().brightness() - drawnBrightness) / (1 - drawnBrightness), 0.0, 1.0);
+    return moment;
+}
+
+std::shared_ptr<PixelBuffer> SceneCameraSource::makeFrame(int64_t index)
+{
+    if (!m_pool)
+        fatalError("makeFrame before a successful configure", "Kit/SceneCameraSource");
+    auto buffer = m_pool->createPixelBuffer(size_t(bufferCount)).buffer;
+    if (!buffer)
+        return nullptr;
+    followPhone();
+    auto moment = momentOf(index);
+    int width = buffer->width(), height = buffer->height();
+    // A fresh buffer has no pending work, so the lock never waits.
+    buffer->lockBaseAddress();
+    SceneCanvas canvas { m_framing, { 0, 0, width, height }, buffer->baseAddress(), buffer->bytesPerRow() };
+    bool zoomed = moment.zoom > 1.0005;
+    if (zoomed) {
+        // Only the middle that the zoom keeps is drawn, then scaled up into the buffer.
+        canvas.window = DigitalZoom::window(width, height, moment.zoom);
+        m_zoomed.resize(size_t(canvas.window.width) * size_t(canvas.window.height));
+        canvas.pixels = reinterpret_cast<uint8_t*>(m_zoomed.data());
+        canvas.bytesPerRow = size_t(canvas.window.width) * 4;
+    }
+    m_scene->draw(canvas, moment.seconds);
+    m_scene->light().apply(canvas, moment.light);
+    if (zoomed)
+        m_zoom.scale(canvas.pixels, canvas.bytesPerRow, moment.zoom, buffer->baseAddress(), buffer->bytesPerRow(), width, height);
+    buffer->unlockBaseAddress();
+    return buffer;
+}
+
+}

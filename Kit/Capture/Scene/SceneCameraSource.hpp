@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Kit/Capture/Scene/DigitalZoom.hpp"
+#include "Kit/Capture/Scene/Scene.hpp"
+#include "Kit/Capture/VideoSource.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+class CaptureDevice;
+class PixelBufferPool;
+
+// A camera filming a drawn world (a Scene) as the phone's camera would: upright whichever way the
+// phone is held (SensorOrientation: the sensor sees the world turned), zoomed about the centre by
+// the camera's zoom factor, and brightened by the light beside it: the camera's torch, or for
+// the front camera the screen, whose light reaches the subject above the brightness the room was
+// drawn for (0.5, the default). The motion follows the frame index, so frame n is always the
+// same picture for the same zoom, light and orientation.
+//
+// Each configure, and each turn of the phone, paints the still parts; a frame copies them, draws
+// the moving parts, and only then, for a zoom or a light, scales or brightens the pixels. Sensor
+// grain is SensorGrainSource's, laid over it by whoever makes the camera.
+//
+// Thread contract: configure and makeFrame on the session's capture thread only (they read the
+// phone, the camera and the screen through their own thread-safe getters); the buffers it hands
+// out may be released on any thread.
+class SceneCameraSource final : public VideoSource {
+public:
+    enum class Light {
+        torch,  // the camera's torch level
+        screen, // the screen's brightness above one half
+    };
+
+    // Buffers a camera owns: a consumer holding them all makes it drop frames.
+    static constexpr int bufferCount = 8;
+
+    // `camera` gives the zoom and the torch; without it (gone, or none), no zoom and no torch.
+    static std::unique_ptr<SceneCameraSource> create(std::unique_ptr<Scene> scene, Light light, std::weak_ptr<const CaptureDevice> camera = {});
+    // The back camera's street lit by its torch; the front camera's room lit by the screen.
+    static std::unique_ptr<SceneCameraSource> makeBack(std::weak_ptr<const CaptureDevice> camera = {});
+    static std::unique_ptr<SceneCameraSource> makeFront(std::weak_ptr<const CaptureDevice> camera = {});
+    ~SceneCameraSource() override;
+
+    bool configure(int width, int height, FourCharCode pixelFormat) override;
+    // A programming error before a successful configure.
+    std::shared_ptr<PixelBuffer> makeFrame(int64_t index) override;
+
+private:
+    struct Moment {
+        double seconds;
+        double zoom;
+        double light;
+    };
+
+    SceneCameraSource(std::unique_ptr<Scene> scene, Light light, std::weak_ptr<const CaptureDevice> camera);
+    Moment momentOf(int64_t index) const;
+    void followPhone();
+
+    const std::unique_ptr<Scene> m_scene;
+    const Light m_lightKind;
+    const std::weak_ptr<const CaptureDevice> m_camera;
+
+    std::shared_ptr<PixelBufferPool> m_pool;
+    SceneFraming m_framing; // what the scene was last prepared for
+    DigitalZoom m_zoom;
+    std::vector<uint32_t> m_zoomed; // the part of the picture a zoom keeps, before it is scaled
+};
+
+}
