@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,24 @@ std::optional<std::string> ChildProcess::lastLineSoFar()
 void ChildProcess::killAndReap()
 {
     kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_reaped = true;
+}
+
+void ChildProcess::terminateAndReap(std::chrono::milliseconds grace)
+{
+    if (m_pid <= 0 || m_reaped)
+        return;
+    // A pidfd becomes readable when the child ends: a wait with a deadline and no polling loop.
+    // (Through syscall(): glibc 2.36 declares pidfd_open() without C linkage for C++.)
+    int ending = int(syscall(SYS_pidfd_open, m_pid, 0));
+    kill(m_pid, SIGTERM);
+    pollfd fd { ending, POLLIN, 0 };
+    bool ended = ending >= 0 && poll(&fd, 1, int(grace.count())) > 0;
+    if (ending >= 0)
+        close(ending);
+    if (!ended)
+        kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_reaped = true;
 }

@@ -22,6 +22,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return m_pid > 0 && m_output >= 0; }
+    pid_t pid() const { return m_pid; }
 
     // The next line the child printed; nothing at its end or when the deadline passes.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(60));
@@ -29,6 +30,9 @@ public:
     std::optional<std::string> lastLineSoFar();
 
     void killAndReap();
+    // Asks the child to end (SIGTERM), so that it can clean up after itself (a server removes its
+    // socket); kills it when it has not ended after `grace`.
+    void terminateAndReap(std::chrono::milliseconds grace = std::chrono::seconds(5));
     // Waits for the child to end on its own; its exit status, or nothing when a signal ended it.
     std::optional<int> waitForExit();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,10 +19,14 @@ public:
 
     std::vector<std::string> lines() const;
     void clear();
+    // Waits until a line containing `part` has been printed (from another thread); false when
+    // `timeout` passes first.
+    bool waitForLine(const std::string& part, std::chrono::milliseconds timeout);
 
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines; // guarded by m_mutex
+    std::condition_variable m_printed;
 };
 
 }
