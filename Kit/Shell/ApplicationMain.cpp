@@ -3,6 +3,7 @@
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/MovieFileVideoSource.hpp"
 #include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Device/ScriptedPermissionPrompter.hpp"
 #include "Kit/Foundation/Console.hpp"
@@ -13,6 +14,7 @@
 #include "Kit/Shell/DesktopWindow.hpp"
 #include "Kit/Shell/HostOptions.hpp"
 #include "Kit/Shell/HostScript.hpp"
+#include "Kit/Shell/LiveInputs.hpp"
 #include "Kit/Shell/ScriptRunner.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
@@ -38,7 +40,7 @@ std::string programName(int argc, char** argv)
 }
 
 // The sandbox root and the phone, as the device is when it is switched on.
-bool startPhone(const HostOptions& options)
+bool startPhone(const HostOptions& options, const LiveInputs& inputs)
 {
     Sandbox::setRoot(options.home ? *options.home : Sandbox::rootFromCommandLine(0, nullptr));
     auto profile = DeviceProfile::defaultProfile();
@@ -48,12 +50,17 @@ bool startPhone(const HostOptions& options)
             return false;
         profile = *loaded;
     }
+    inputs.applyTo(profile);
     auto& screen = Screen::main();
     screen.setBounds(Rect::make(0, 0, profile.screen.size.width, profile.screen.size.height));
     screen.setScale(profile.screen.scale);
     screen.setSafeAreaInsets(profile.screen.safeAreaInsets);
     screen.setBrightness(profile.screen.brightness);
     Phone::shared().reset(profile);
+    // Filming the desktop, the phone is held the way the screen is shaped, so the movie plays
+    // upright at the screen's shape.
+    if (inputs.usesScreen())
+        Phone::shared().controls().rotate(LiveInputs::screenOrientation);
     return true;
 }
 
@@ -71,6 +78,8 @@ public:
         TextMeasurer::install(m_previousMeasurer);
         if (m_movieCamera)
             CaptureDevice::setVideoSourceFactory({});
+        if (m_liveInputs)
+            LiveInputs::uninstall();
         Phone::shared().privacyStore()->setPrompter(nullptr);
         Application::shared().setURLHandler({});
     }
@@ -82,8 +91,15 @@ public:
         });
     }
 
+    void useLiveInputs(const LiveInputs& inputs)
+    {
+        m_liveInputs = true;
+        inputs.install();
+    }
+
 private:
     bool m_movieCamera { false };
+    bool m_liveInputs { false };
     std::shared_ptr<TextMeasurer> m_previousMeasurer;
 };
 
@@ -157,6 +173,13 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
         Console::print(HostOptions::usage(program));
         return 0;
     }
+    if (options.listDevices)
+        return LiveInputs::printList(program);
+    LiveInputs::Choice choice { options.back, options.front, options.microphone };
+    if (options.camera && (choice.back || choice.front)) {
+        Console::print(program + ": --camera plays a movie as both cameras; it cannot go with --back or --front");
+        return exitUsage;
+    }
     std::error_code error;
     if (options.camera && !std::filesystem::is_regular_file(*options.camera, error)) {
         Console::print(program + ": --camera: no movie file " + options.camera->string());
@@ -165,7 +188,13 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
     auto script = loadScript(options);
     if (!script)
         return exitUsage;
-    if (!startPhone(options))
+    auto inputs = LiveInputs::open(choice);
+    if (auto* problem = std::get_if<std::string>(&inputs)) {
+        Console::print(program + ": " + *problem);
+        return exitUsage;
+    }
+    auto& liveInputs = std::get<LiveInputs>(inputs);
+    if (!startPhone(options, liveInputs))
         return exitFailure;
 
     // A launch starts a fresh application, as a process would.
@@ -173,6 +202,8 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
     HostState state;
     if (options.camera)
         state.useMovieAsCamera(*options.camera);
+    if (!choice.isEmpty())
+        state.useLiveInputs(liveInputs);
     StopSignals signals;
     auto connection = PhoneConnection::connect();
     auto window = std::make_shared<Window>();

@@ -3,7 +3,7 @@
 // camera and microphone prompts.
 //
 //     duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE]
-//                  [--flash-click]
+//                  [--flash-click] [--back ID] [--front ID] [--microphone ID]
 //
 // The movie is written beside PATH as PATH.partial and renamed over PATH only when complete, so a
 // failed run leaves an older movie there untouched; PATH must not be a folder. Options take their
@@ -12,6 +12,8 @@
 //
 // --flash-click films a strobe and hears a clicker firing together once a second instead of the
 // synthetic pictures and tones, for duvik-avsync to measure the movie's sound against its picture.
+// --back, --front and --microphone put real inputs in the phone's place, as in duvik (see
+// duvik --list-devices); a recording needs both cameras, so name both (one may be "simulated").
 
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Capture/RecordingRecovery.hpp"
@@ -22,6 +24,7 @@
 #include "Kit/Capture/ClickAudioSource.hpp"
 #include "Kit/Capture/FlashCameraSource.hpp"
 #include "Kit/Device/Phone.hpp"
+#include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Device/ScriptedPermissionPrompter.hpp"
 #include "Kit/Foundation/Console.hpp"
@@ -29,6 +32,9 @@
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Shell/LiveInputs.hpp"
+#include "Kit/UI/Application/PhoneConnection.hpp"
+#include "Kit/UI/Application/Device.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +49,11 @@ struct Options {
     kit::CaptureDevicePosition pip = kit::CaptureDevicePosition::front;
     std::filesystem::path output = "duvik.mov";
     bool flashClick = false;
+    kit::LiveInputs::Choice inputs;
 };
 
-constexpr std::string_view usage = "usage: duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE] [--flash-click]";
+constexpr std::string_view usage = "usage: duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE] [--flash-click]\n"
+                                   "                    [--back ID] [--front ID] [--microphone ID]";
 
 // One line that names what is wrong with the command line; the caller then prints the usage.
 struct BadArgument {
@@ -144,6 +152,11 @@ Options parse(int argc, char** argv)
         } else if (name == "--flash-click") {
             arguments.expectNoValue();
             options.flashClick = true;
+        } else if (name == "--back" || name == "--front" || name == "--microphone") {
+            auto& slot = name == "--back" ? options.inputs.back : name == "--front" ? options.inputs.front : options.inputs.microphone;
+            if (slot)
+                throw BadArgument { std::string(name) + " given twice" };
+            slot = std::string(arguments.value());
         } else if (name == "--home" || name == "--device-profile") {
             arguments.value(); // read by the sandbox and the phone
         } else {
@@ -151,10 +164,14 @@ Options parse(int argc, char** argv)
         }
     }
     checkOutput(options.output);
+    if (options.inputs.back.has_value() != options.inputs.front.has_value())
+        throw BadArgument { "a recording films two cameras: give --back and --front together (one may be simulated)" };
+    if (options.flashClick && !options.inputs.isEmpty())
+        throw BadArgument { "--flash-click films its own strobe and clicker; it cannot go with --back, --front or --microphone" };
     return options;
 }
 
-bool startPhone(int argc, char** argv)
+bool startPhone(int argc, char** argv, const kit::LiveInputs& inputs)
 {
     kit::Sandbox::setRoot(kit::Sandbox::rootFromCommandLine(argc, argv));
     auto profile = kit::DeviceProfile::defaultProfile();
@@ -164,7 +181,11 @@ bool startPhone(int argc, char** argv)
             return false;
         profile = *loaded;
     }
+    inputs.applyTo(profile);
     kit::Phone::shared().reset(profile);
+    if (inputs.usesScreen())
+        kit::Phone::shared().controls().rotate(kit::LiveInputs::screenOrientation);
+    inputs.install();
     kit::Phone::shared().privacyStore()->setPrompter(std::make_shared<kit::ScriptedPermissionPrompter>(kit::ScriptedPermissionPrompter::Policy::alwaysAllow));
     return true;
 }
@@ -194,14 +215,17 @@ std::shared_ptr<CaptureCamViewController> configure(const Options& options, cons
     return controller;
 }
 
+// Turned as the phone is held, as the capture screen turns its movies: a phone held in landscape
+// to film the screen makes a movie that plays upright at the screen's shape.
 std::shared_ptr<MovieRecorder> makeRecorder(CaptureCamViewController& controller)
 {
     auto fileType = kit::AssetWriter::FileType::quickTimeMovie;
     auto audio = controller.frontMicrophoneAudioDataOutput()->recommendedAudioSettingsForAssetWriter(fileType);
     auto video = controller.backCameraVideoDataOutput()->recommendedVideoSettingsForAssetWriter(fileType);
-    if (!audio || !video)
+    auto transform = controller.makeVideoTransform();
+    if (!audio || !video || !transform)
         return nullptr;
-    return std::make_shared<MovieRecorder>(*audio, *video, kit::AffineTransform::identity());
+    return std::make_shared<MovieRecorder>(*audio, *video, *transform);
 }
 
 // The movie is moved beside the target under a name of its own and renamed over the target only
@@ -249,7 +273,12 @@ int main(int argc, char** argv)
         kit::Console::print(usage);
         return 2;
     }
-    if (!startPhone(argc, argv)) {
+    auto inputs = kit::LiveInputs::open(options->inputs);
+    if (auto* problem = std::get_if<std::string>(&inputs)) {
+        kit::Console::print("duvik-record: " + *problem);
+        return 2;
+    }
+    if (!startPhone(argc, argv, std::get<kit::LiveInputs>(inputs))) {
         kit::Console::print("duvik-record: the device profile could not be loaded");
         return 1;
     }
@@ -261,6 +290,10 @@ int main(int argc, char** argv)
         kit::Console::print("duvik-record: camera or microphone access was refused");
         return 1;
     }
+    // How the phone is held reaches the recorder, which turns the movie to match, as the
+    // capture screen does when it appears.
+    kit::Device::current().beginGeneratingDeviceOrientationNotifications();
+    auto connection = kit::PhoneConnection::connect();
     HeadlessCaptureScreen screen;
     auto controller = configure(*options, screen);
     auto recorder = controller ? makeRecorder(*controller) : nullptr;

@@ -47,7 +47,7 @@ public:
     void stop() override;
 
     // 1 shows the whole picture; values below 1 count as 1.
-    void setZoomFactor(double factor);
+    void setZoomFactor(double factor) override;
     double zoomFactor() const;
 
 private:

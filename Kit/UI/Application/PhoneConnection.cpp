@@ -43,6 +43,9 @@ Device::Orientation orientationFor(DeviceOrientation orientation)
 std::unique_ptr<PhoneConnection> PhoneConnection::connect()
 {
     auto connection = std::make_unique<PhoneConnection>();
+    // The application starts knowing how the phone is held, as it would on the platform, not
+    // only from the next turn on.
+    Device::current().setOrientation(orientationFor(Phone::shared().orientation()));
     auto& events = Phone::shared().events();
     connection->m_subscriptions.push_back(events.applicationTransitions.subscribe([](const ApplicationTransition& transition) {
         DispatchQueue::main()->async([step = stepFor(transition)] {
