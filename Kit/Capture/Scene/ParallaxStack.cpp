@@ -43,7 +43,7 @@ void ParallaxStack::prepare(const SceneFraming& framing, const std::vector<Layer
     }
 }
 
-void ParallaxStack::draw(SceneCanvas& canvas, size_t index, double sway, double drift) const
+void ParallaxStack::add(SceneDrawList& list, size_t index, double sway, double drift) const
 {
     const Placed& placed = m_pictures.at(index);
     if (placed.picture.isEmpty())
@@ -52,7 +52,7 @@ void ParallaxStack::draw(SceneCanvas& canvas, size_t index, double sway, double 
     if (placed.periodPixels > 0)
         shift += std::fmod(drift * m_framing.unit(), double(placed.periodPixels)) + (drift < 0 ? placed.periodPixels : 0);
     const auto& world = placed.picture.world();
-    placed.picture.draw(canvas, world.x + int(std::lround(shift)), world.y);
+    list.add(placed.picture, world.x + int(std::lround(shift)), world.y, true);
 }
 
 }

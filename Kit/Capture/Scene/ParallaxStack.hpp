@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/Capture/Scene/SceneDrawList.hpp"
 #include "Kit/Capture/Scene/ScenePicture.hpp"
 
 #include <limits>
@@ -35,8 +36,9 @@ public:
     void prepare(const SceneFraming& framing, const std::vector<Layer>& layers, double swayUnits);
 
     size_t size() const { return m_pictures.size(); }
-    // Layer `index` with the camera swayed by `sway` (-1 .. 1 of the most), drifted by `drift` units.
-    void draw(SceneCanvas& canvas, size_t index, double sway, double drift = 0) const;
+    // Layer `index` with the camera swayed by `sway` (-1 .. 1 of the most), drifted by `drift`
+    // units. A layer hides what is behind it.
+    void add(SceneDrawList& list, size_t index, double sway, double drift = 0) const;
 
 private:
     struct Placed {

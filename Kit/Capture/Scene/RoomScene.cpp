@@ -311,27 +311,27 @@ void RoomScene::prepare(const SceneFraming& framing)
     m_light = SceneLight::paint(framing, { 0.7, 0.75, 0.85 }, paintScreenLight);
 }
 
-void RoomScene::draw(SceneCanvas& canvas, double seconds) const
+void RoomScene::fill(SceneDrawList& list, double seconds) const
 {
     double sway = CameraSway::at(seconds);
-    m_room.draw(canvas, 0, sway);
+    m_room.add(list, 0, sway);
     double near = sway * swayUnits;
-    m_body.draw(canvas, near, 0.004 * std::sin(2 * pi * seconds / 4.2));
+    m_body.add(list, near, 0.004 * std::sin(2 * pi * seconds / 4.2), 0, true);
     double headX = near + 0.01 * std::sin(2 * pi * seconds / 5.3), headY = 0.005 * std::sin(2 * pi * seconds / 3.9);
-    m_head.draw(canvas, headX, headY);
+    m_head.add(list, headX, headY, 0, true);
     // A blink every few seconds, for about four frames.
     bool blinking = std::fmod(seconds, 3.7) >= 3.56;
     if (blinking) {
-        m_closedEyes.draw(canvas, headX, headY);
+        m_closedEyes.add(list, headX, headY);
     } else {
         // Glances aside now and then, a second or so at a time.
         double glance = std::sin(2 * pi * seconds / 6.1);
-        m_eyes[glance > 0.75 ? 1 : glance < -0.8 ? 2 : 0].draw(canvas, headX, headY);
+        m_eyes[glance > 0.75 ? 1 : glance < -0.8 ? 2 : 0].add(list, headX, headY);
     }
     // Talking in bursts: the mouth opens with the syllables while the slow swell is up.
     double speech = std::sin(2 * pi * seconds * 2.3) * std::sin(2 * pi * seconds * 0.37);
     int shape = speech < 0.25 ? 0 : speech < 0.6 ? 1 : 2;
-    m_mouths[shape].draw(canvas, headX, headY);
+    m_mouths[shape].add(list, headX, headY);
 }
 
 }

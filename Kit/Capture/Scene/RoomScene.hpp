@@ -20,7 +20,7 @@ public:
     static constexpr ScenePaint::Colour upperWall { 214, 168, 126 };
 
     void prepare(const SceneFraming& framing) override;
-    void draw(SceneCanvas& canvas, double seconds) const override;
+    void fill(SceneDrawList& list, double seconds) const override;
     const SceneLight& light() const override { return m_light; }
 
 private:

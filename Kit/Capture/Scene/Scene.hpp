@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/Capture/Scene/SceneCanvas.hpp"
+#include "Kit/Capture/Scene/SceneDrawList.hpp"
 #include "Kit/Capture/Scene/SceneLight.hpp"
 
 namespace kit {
@@ -15,9 +15,9 @@ public:
 
     // Paints what stays still for this framing: at configure and whenever the phone turns.
     virtual void prepare(const SceneFraming& framing) = 0;
-    // The world `seconds` into the film, over every pixel of the canvas's window; the canvas has
-    // the framing last prepared.
-    virtual void draw(SceneCanvas& canvas, double seconds) const = 0;
+    // The world `seconds` into the film, from the farthest to the nearest, in the framing last
+    // prepared; it covers every pixel of the world.
+    virtual void fill(SceneDrawList& list, double seconds) const = 0;
     // Where the camera's own light falls, prepared with the rest.
     virtual const SceneLight& light() const = 0;
 };

@@ -68,6 +68,7 @@ bool SceneCameraSource::configure(int width, int height, FourCharCode pixelForma
     m_pool = std::move(pool);
     m_framing = {};
     followPhone();
+    m_grain.prepare(width, height);
     return true;
 }
 
@@ -121,10 +122,21 @@ std::shared_ptr<PixelBuffer> SceneCameraSource::makeFrame(int64_t index)
         canvas.pixels = reinterpret_cast<uint8_t*>(m_zoomed.data());
         canvas.bytesPerRow = size_t(canvas.window.width) * 4;
     }
-    m_scene->draw(canvas, moment.seconds);
-    m_scene->light().apply(canvas, moment.light);
-    if (zoomed)
+    m_list.clear();
+    m_scene->fill(m_list, moment.seconds);
+    m_list.place(canvas);
+    m_grain.beginFrame();
+    for (int y = canvas.window.y; y < canvas.window.y + canvas.window.height; ++y) {
+        m_list.drawRow(canvas, y);
+        m_scene->light().applyRow(canvas, y, moment.light);
+        if (!zoomed)
+            m_grain.applyRow(reinterpret_cast<uint8_t*>(canvas.row(y)), y);
+    }
+    if (zoomed) {
         m_zoom.scale(canvas.pixels, canvas.bytesPerRow, moment.zoom, buffer->baseAddress(), buffer->bytesPerRow(), width, height);
+        for (int y = 0; y < height; ++y)
+            m_grain.applyRow(buffer->baseAddress() + size_t(y) * buffer->bytesPerRow(), y);
+    }
     buffer->unlockBaseAddress();
     return buffer;
 }

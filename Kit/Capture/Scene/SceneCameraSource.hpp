@@ -2,6 +2,8 @@
 
 #include "Kit/Capture/Scene/DigitalZoom.hpp"
 #include "Kit/Capture/Scene/Scene.hpp"
+#include "Kit/Capture/Scene/SceneDrawList.hpp"
+#include "Kit/Capture/SensorGrain.hpp"
 #include "Kit/Capture/VideoSource.hpp"
 
 #include <cstdint>
@@ -20,9 +22,10 @@ class PixelBufferPool;
 // drawn for (0.5, the default). The motion follows the frame index, so frame n is always the
 // same picture for the same zoom, light and orientation.
 //
-// Each configure, and each turn of the phone, paints the still parts; a frame copies them, draws
-// the moving parts, and only then, for a zoom or a light, scales or brightens the pixels. Sensor
-// grain is SensorGrainSource's, laid over it by whoever makes the camera.
+// Each configure, and each turn of the phone, paints the still parts. A frame is made row by row:
+// the still and moving parts copied in, then the light and the sensor's grain (SensorGrain)
+// while the row is in the cache; under a zoom, only the middle it keeps is drawn and lit, then
+// scaled up and grained.
 //
 // Thread contract: configure and makeFrame on the session's capture thread only (they read the
 // phone, the camera and the screen through their own thread-safe getters); the buffers it hands
@@ -65,6 +68,8 @@ private:
 
     std::shared_ptr<PixelBufferPool> m_pool;
     SceneFraming m_framing; // what the scene was last prepared for
+    SceneDrawList m_list;
+    SensorGrain m_grain;
     DigitalZoom m_zoom;
     std::vector<uint32_t> m_zoomed; // the part of the picture a zoom keeps, before it is scaled
 };

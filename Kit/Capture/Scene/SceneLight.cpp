@@ -86,7 +86,7 @@ SceneLight SceneLight::paint(const SceneFraming& framing, Gain gain, const Paint
     return light;
 }
 
-void SceneLight::apply(SceneCanvas& canvas, double level) const
+void SceneLight::applyRow(const SceneCanvas& canvas, int y, double level) const
 {
     if (!(level > 0) || m_map.empty() || !(canvas.framing == m_framing))
         return;
@@ -95,8 +95,7 @@ void SceneLight::apply(SceneCanvas& canvas, double level) const
     auto factor = [&](double channelGain) { return uint16_t(std::clamp(level * channelGain * 65536.0 / 255.0, 0.0, 65535.0)); };
     Factors factors { factor(m_gain.blue), factor(m_gain.green), factor(m_gain.red) };
     const auto& window = canvas.window;
-    for (int y = window.y; y < window.y + window.height; ++y)
-        brighten(canvas.row(y), m_map.data() + size_t(y) * size_t(m_stride) + size_t(window.x), window.width, factors);
+    brighten(canvas.row(y), m_map.data() + size_t(y) * size_t(m_stride) + size_t(window.x), window.width, factors);
 }
 
 }

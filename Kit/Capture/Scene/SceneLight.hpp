@@ -28,8 +28,9 @@ public:
     SceneLight() = default;
     static SceneLight paint(const SceneFraming& framing, Gain gain, const Painter& painter);
 
-    // Brightens the canvas by the light at `level` (0 none .. 1 full); nothing at 0.
-    void apply(SceneCanvas& canvas, double level) const;
+    // Brightens row `sensorY` of the canvas's window by the light at `level` (0 none .. 1 full);
+    // nothing at 0.
+    void applyRow(const SceneCanvas& canvas, int sensorY, double level) const;
 
 private:
     SceneFraming m_framing;

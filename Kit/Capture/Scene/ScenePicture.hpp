@@ -6,14 +6,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace kit {
 
 // A still part of a scene, painted once with Cairo and kept as the sensor sees it (turned as the
-// framing says), so that drawing it into a frame copies whole runs of each sensor row: opaque
-// runs are copied, runs with soft edges blended, transparent ones skipped. A frame's moving
-// parts are such pictures drawn at another place in each frame.
+// framing says), each of its lines cut into runs: opaque runs to copy, runs with soft edges to
+// blend, transparent stretches left out. A frame's moving parts are such pictures drawn at
+// another place in each frame; SceneDrawList draws them.
 //
 // Pixels are premultiplied BGRA, as Cairo paints them and as camera frames hold them.
 // A value; painted and drawn on one thread at a time.
@@ -30,26 +31,32 @@ public:
     // Where it was painted, in world pixels.
     const PixelRect& world() const { return m_world; }
 
-    // Over the canvas, its top left corner moved to world (x, y); clipped to the canvas's window.
-    void draw(SceneCanvas& canvas, int x, int y) const;
-    void draw(SceneCanvas& canvas) const { draw(canvas, m_world.x, m_world.y); }
-
-private:
     struct Run {
-        int start;
+        int start; // from the line's first pixel
         int length;
         bool opaque;
     };
+    struct Line {
+        const uint32_t* pixels;
+        std::span<const Run> runs;
+        Run cover; // the longest opaque run (length 0: none), which hides what is behind it
+    };
 
+    // The sensor's pixels it covers with its top left corner at world (x, y); its lines are that
+    // rectangle's rows.
+    PixelRect sensorRect(const SceneFraming& framing, int x, int y) const { return framing.sensorRect({ x, y, m_world.width, m_world.height }); }
+    Line line(int index) const;
+
+private:
     void findRuns();
 
-    SceneFraming m_framing;
     PixelRect m_world;
     int m_width { 0 }; // as the sensor sees it
     int m_height { 0 };
     std::vector<uint32_t> m_pixels;
     std::vector<Run> m_runs;
     std::vector<uint32_t> m_firstRun; // of each line, and one past the last line's last
+    std::vector<Run> m_covers;        // of each line
 };
 
 }

@@ -18,7 +18,7 @@ void SceneSprite::prepare(const SceneFraming& framing, Rect bounds, const SceneP
     }
 }
 
-void SceneSprite::draw(SceneCanvas& canvas, double dx, double dy, double bend) const
+void SceneSprite::add(SceneDrawList& list, double dx, double dy, double bend, bool hides) const
 {
     if (m_slices.empty())
         return;
@@ -30,7 +30,7 @@ void SceneSprite::draw(SceneCanvas& canvas, double dx, double dy, double bend) c
         // The slice's middle, as a share of the height above the base.
         double height = base > top ? (base - (slice.world().y + slice.world().height / 2.0)) / (base - top) : 0;
         int offsetX = int(std::lround((dx + bend * height * height) * unit));
-        slice.draw(canvas, slice.world().x + offsetX, slice.world().y + offsetY);
+        list.add(slice, slice.world().x + offsetX, slice.world().y + offsetY, hides);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/Capture/Scene/SceneDrawList.hpp"
 #include "Kit/Capture/Scene/ScenePicture.hpp"
 #include "Kit/Foundation/Geometry.hpp"
 
@@ -17,8 +18,9 @@ class SceneSprite {
 public:
     // `bounds`: what the painter paints, in units (x, y, width, height; y down).
     void prepare(const SceneFraming& framing, Rect bounds, const ScenePicture::Painter& painter, int slices = 1);
-    // Moved by (dx, dy) units; the top bent by `bend` units more than the base.
-    void draw(SceneCanvas& canvas, double dx, double dy, double bend = 0) const;
+    // Moved by (dx, dy) units; the top bent by `bend` units more than the base. `hides`: what is
+    // behind its opaque middle is left undrawn (for a large, solid thing).
+    void add(SceneDrawList& list, double dx, double dy, double bend = 0, bool hides = false) const;
 
 private:
     SceneFraming m_framing;

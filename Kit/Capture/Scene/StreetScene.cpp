@@ -389,24 +389,24 @@ void StreetScene::prepare(const SceneFraming& framing)
     m_light = SceneLight::paint(framing, { 1.1, 1.2, 1.35 }, paintTorch);
 }
 
-void StreetScene::draw(SceneCanvas& canvas, double seconds) const
+void StreetScene::fill(SceneDrawList& list, double seconds) const
 {
     double sway = CameraSway::at(seconds);
     for (size_t layer = sky; layer <= street; ++layer)
-        m_layers.draw(canvas, layer, sway, layer == clouds ? 0.012 * seconds : 0);
+        m_layers.add(list, layer, sway, layer == clouds ? 0.012 * seconds : 0);
     // Cars come in beyond one edge and leave beyond the other.
     double way = 2 * m_halfWidth + 0.5;
     double streetSway = 0.75 * sway * swayUnits;
     for (const auto& car : m_cars) {
         double along = std::fmod(car.phase + std::fabs(car.speed) * seconds, way);
         double x = car.speed > 0 ? -m_halfWidth - 0.25 + along : m_halfWidth + 0.25 - along;
-        car.sprite.draw(canvas, x + streetSway, 0);
+        car.sprite.add(list, x + streetSway, 0);
     }
     for (size_t i = 0; i < m_trees.size(); ++i) {
         double gust = 0.012 * std::sin(2 * pi * seconds / 3.1 + 1.7 * i) + 0.005 * std::sin(2 * pi * seconds / 1.3 + i);
-        m_trees[i].draw(canvas, 0.85 * sway * swayUnits, 0, gust);
+        m_trees[i].add(list, 0.85 * sway * swayUnits, 0, gust);
     }
-    m_layers.draw(canvas, foreground, sway);
+    m_layers.add(list, foreground, sway);
 }
 
 }

@@ -22,7 +22,7 @@ public:
     static constexpr ScenePaint::Colour zenith { 38, 78, 150 };
 
     void prepare(const SceneFraming& framing) override;
-    void draw(SceneCanvas& canvas, double seconds) const override;
+    void fill(SceneDrawList& list, double seconds) const override;
     const SceneLight& light() const override { return m_light; }
 
 private:
