@@ -26,8 +26,6 @@
 #include "Classes/Presentation/Modules/CaptureCam/HeadlessCaptureScreen.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
-#include "Kit/Capture/DefaultSources.hpp"
-#include "Kit/Capture/SensorGrainSource.hpp"
 #include "Kit/Device/AuthorizationStatus.hpp"
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
@@ -414,10 +412,8 @@ bool startPhone()
 {
     kit::Phone::shared().reset(kit::DeviceProfile::defaultProfile());
     kit::Phone::shared().privacyStore()->setPrompter(std::make_shared<kit::ScriptedPermissionPrompter>(kit::ScriptedPermissionPrompter::Policy::alwaysAllow));
-    // Pictures that cost what a camera's do to encode: the synthetic scene under sensor grain.
-    kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) -> std::unique_ptr<kit::VideoSource> {
-        return kit::SensorGrainSource::create(kit::DefaultSources::makeVideoSource(camera));
-    });
+    // The phone's own cameras film drawn worlds under a sensor's grain: pictures that cost what a
+    // camera's do to encode. The frames are counted by their times, never read back.
     for (auto mediaType : { kit::MediaType::video, kit::MediaType::audio }) {
         std::promise<bool> answer;
         kit::CaptureDevice::requestAccess(mediaType, [&answer](bool granted) { answer.set_value(granted); });

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Duvik records in real time through its whole path, at 1080 x 1920 and 30 frames per second: the
-# simulated phone's two cameras (synthetic scenes under sensor grain, so the encoder works as hard
+# simulated phone's two cameras (drawn worlds under sensor grain, so the encoder works as hard
 # as on a camera's pictures) and microphone, the capture session, the data outputs that drop late
 # frames, the capture screen's frame routing, the PiP mixer and MovieRecorder, into an H.264 + AAC
 # movie that is then decoded.

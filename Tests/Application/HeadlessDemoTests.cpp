@@ -1,3 +1,5 @@
+#include "Kit/Capture/Scene/RoomScene.hpp"
+#include "Kit/Capture/Scene/StreetScene.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Imaging/ImageOrientation.hpp"
 #include "Kit/Imaging/JPEGCodec.hpp"
@@ -95,15 +97,17 @@ TEST_F(HeadlessDemoTest, TheDemoSavesTheSwappedMovieTheTurnedPhotoAndScreenshots
     EXPECT_EQ(movie->video()->decodeErrors, 0);
     // The script waits 5 s between the record taps; its steps add their own real time to that.
     EXPECT_GE(movie->video()->endSeconds, 4.9);
-    // The top left corner is never under the PiP window: the back camera fills the frame until
-    // the swap, about two seconds in, and the front camera from then on.
+    // The top left corner is never under the PiP window: the back camera's sky fills it until
+    // the swap, about two seconds in, and the front camera's room, its warm wall, from then on.
     const auto& first = movie->videoFrames.front();
     const auto& last = movie->videoFrames.back();
     ASSERT_LT(first.seconds, 1.5);
     ASSERT_EQ(first.width, 1080);
     ASSERT_EQ(first.height, 1920);
-    EXPECT_EQ(SyntheticPicture(first).camera({ 20, 20, 150, 150 }), SyntheticCamera::back);
-    EXPECT_EQ(SyntheticPicture(last).camera({ 20, 20, 150, 150 }), SyntheticCamera::front);
+    auto hue = [](ScenePaint::Colour colour) { return SyntheticCameraSource::Colour { uint8_t(colour.red), uint8_t(colour.green), uint8_t(colour.blue) }; };
+    PictureRect corner { 20, 20, 150, 150 };
+    EXPECT_GT(SyntheticPicture(first).shareOf(hue(StreetScene::zenith), corner), 0.9);
+    EXPECT_GT(SyntheticPicture(last).shareOf(hue(RoomScene::upperWall), corner), 0.9);
 
     auto jpegs = filesWithExtension(photos, ".jpg");
     ASSERT_EQ(jpegs.size(), 1u) << output;

@@ -8,6 +8,7 @@
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Tests/Support/KitTest.hpp"
 #include "Tests/Support/MovieProbe.hpp"
+#include "Tests/Support/SyntheticCameras.hpp"
 #include "Tests/Support/SyntheticPicture.hpp"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,9 @@ struct Recording {
 
 class CaptureEndToEndTest : public kit::testing::KitTest {
 protected:
+    // The pictures tell which camera is where.
+    kit::testing::SyntheticCameras syntheticCameras;
+
     void SetUp() override
     {
         kit::Phone::shared().controls().setPermission(kit::PrivacyService::camera, kit::AuthorizationStatus::authorized);

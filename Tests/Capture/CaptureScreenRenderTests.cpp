@@ -1,6 +1,7 @@
 #include "Tests/Capture/CaptureScreenTest.hpp"
 
 #include "Kit/Render/WindowRenderer.hpp"
+#include "Tests/Support/SyntheticCameras.hpp"
 
 using namespace kit;
 using namespace kit::testing;
@@ -11,6 +12,9 @@ namespace {
 // green) fills a region of the rendered screen, given in points.
 class CaptureScreenRenderTest : public CaptureScreenTest {
 protected:
+    // The cameras are told apart by their colours.
+    SyntheticCameras syntheticCameras;
+
     enum class Seen { back, front, neither };
 
     Seen cameraIn(Rect points)

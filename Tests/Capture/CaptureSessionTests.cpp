@@ -13,6 +13,7 @@
 #include "Tests/Capture/CaptureTestSupport.hpp"
 #include "Tests/Capture/ScriptedLiveCamera.hpp"
 #include "Tests/Support/KitTest.hpp"
+#include "Tests/Support/SyntheticCameras.hpp"
 #include "Tests/Support/SyntheticPicture.hpp"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,9 @@ struct Graph {
 
 class CaptureSessionTest : public kit::testing::KitTest {
 protected:
+    // The frames tell which camera and which frame they are.
+    kit::testing::SyntheticCameras syntheticCameras;
+
     void SetUp() override
     {
         kit::Phone::shared().reset(capturetest::smallPhone());

@@ -5,6 +5,7 @@
 #include "Kit/UI/Controls/HapticsLog.hpp"
 #include "Kit/UI/Views/ViewTreeDump.hpp"
 #include "Tests/Support/MovieProbe.hpp"
+#include "Tests/Support/SyntheticCameras.hpp"
 #include "Tests/Support/SyntheticPicture.hpp"
 
 #include <cmath>
@@ -18,6 +19,9 @@ double angleOf(const AffineTransform& transform) { return std::atan2(transform.b
 
 class PipWindowTest : public CaptureScreenTest {
 protected:
+    // The recordings tell which camera is where.
+    SyntheticCameras syntheticCameras;
+
     std::shared_ptr<Button> button(const std::weak_ptr<Button>& outlet) { return outlet.lock(); }
 
     // The dump of a container: which preview it holds, and nothing else.
