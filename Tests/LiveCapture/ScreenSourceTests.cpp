@@ -2,7 +2,7 @@
 #include "Kit/Capture/X11/X11ScreenSource.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Tests/LiveCapture/FrameCollector.hpp"
-#include "Tests/LiveCapture/ScreenPainter.hpp"
+#include "Tests/Support/ScreenPainter.hpp"
 #include "Tests/Support/ConsoleCapture.hpp"
 #include "Tests/Support/XvfbServer.hpp"
 

@@ -1,4 +1,4 @@
-#include "Tests/LiveCapture/ScreenPainter.hpp"
+#include "Tests/Support/ScreenPainter.hpp"
 
 #include <cstdlib>
 

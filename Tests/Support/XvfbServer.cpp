@@ -38,4 +38,9 @@ void XvfbServer::stop()
     m_displayName.clear();
 }
 
+pid_t XvfbServer::pid() const
+{
+    return m_process ? m_process->pid() : 0;
+}
+
 }

@@ -27,6 +27,8 @@ public:
 
     // Ends the server now, as a display that goes away.
     void stop();
+    // The server's process, for a test that freezes it (SIGSTOP) as a hung display.
+    pid_t pid() const;
 
 private:
     std::unique_ptr<ChildProcess> m_process;
