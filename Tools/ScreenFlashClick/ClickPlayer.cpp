@@ -66,7 +66,7 @@ ClickPlayer::~ClickPlayer()
         if (m_stream) {
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-            pa_stream_set_started_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
             pa_stream_disconnect(m_stream);
         }
         if (m_context) {
@@ -107,16 +107,20 @@ bool ClickPlayer::connect(const std::string& sinkName, std::string& error)
     }
     pa_stream_set_state_callback(m_stream, &ClickPlayer::onStreamState, this);
     pa_stream_set_write_callback(m_stream, &ClickPlayer::onWrite, this);
-    pa_stream_set_started_callback(m_stream, &ClickPlayer::onStarted, this);
+    pa_stream_set_underflow_callback(m_stream, &ClickPlayer::onUnderflow, this);
     pa_buffer_attr buffer {};
     buffer.maxlength = uint32_t(-1);
     buffer.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(std::chrono::microseconds(targetLatency).count()), &sampleSpec));
-    buffer.prebuf = uint32_t(-1);
-    buffer.minreq = uint32_t(-1);
+    // No prebuffering: the stream never stops to wait for sound. The server drops what a late
+    // write holds for moments already played, and every sample after it is still played at the
+    // time its place in the stream says, so the track need not move.
+    buffer.prebuf = 0;
+    buffer.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(std::chrono::microseconds(requestSize).count()), &sampleSpec));
     buffer.fragsize = uint32_t(-1);
     // Timing updates come by themselves and are interpolated between, so every write knows how
-    // far behind the speaker it is without a round trip of its own.
-    auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    // far behind the speaker it is without a round trip of its own. The queue is the stream's own
+    // (no ADJUST_LATENCY): the sink keeps the latency its other clients ask for.
+    auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(m_stream, sinkName.empty() ? nullptr : sinkName.c_str(), &buffer, flags, nullptr, nullptr) < 0) {
         error = std::string("cannot play into ") + (sinkName.empty() ? "the default sink" : sinkName) + ": " + pa_strerror(pa_context_errno(m_context));
         return false;
@@ -159,16 +163,20 @@ bool ClickPlayer::waitForStream(std::string& error)
 bool ClickPlayer::waitForPlayback(std::string& error)
 {
     // An idle sink finishes the long sleep it was in before it takes the stream's first samples,
-    // and until then the stream's latency is a guess: the timeline starts once sound flows.
+    // and until then the stream's latency is a guess: the timeline starts once the sink asks for
+    // more than the first fill.
     auto deadline = std::chrono::steady_clock::now() + startDeadline;
-    while (!m_started && std::chrono::steady_clock::now() < deadline) {
+    while (m_writes < 2 && std::chrono::steady_clock::now() < deadline) {
         pa_threaded_mainloop_unlock(m_mainloop);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         pa_threaded_mainloop_lock(m_mainloop);
     }
-    if (!m_started)
-        error = "the sink " + std::string(pa_stream_get_device_name(m_stream) ? pa_stream_get_device_name(m_stream) : "") + " did not start playing";
-    return m_started;
+    if (m_writes < 2) {
+        const char* device = pa_stream_get_device_name(m_stream);
+        error = "the sink " + std::string(device ? device : "") + " did not start playing";
+        return false;
+    }
+    return true;
 }
 
 void ClickPlayer::play(std::unique_ptr<ClickTrack> track)
@@ -195,9 +203,10 @@ void ClickPlayer::onStreamState(pa_stream* stream, void* player)
     pa_threaded_mainloop_signal(self.m_mainloop, 0);
 }
 
-void ClickPlayer::onStarted(pa_stream*, void* player)
+void ClickPlayer::onUnderflow(pa_stream*, void* player)
 {
-    static_cast<ClickPlayer*>(player)->m_started = true;
+    auto& self = *static_cast<ClickPlayer*>(player);
+    std::printf("the sound server ran short of sound (%d times so far); the clicks after it keep their times\n", ++self.m_underflows);
 }
 
 void ClickPlayer::reportFailure(const std::string& what)
@@ -217,6 +226,7 @@ void ClickPlayer::write(size_t bytes)
     int count = int(bytes / pa_frame_size(&sampleSpec));
     if (count <= 0)
         return;
+    ++m_writes;
     // The latency is the time until the sample written next is heard, interpolated to now.
     std::optional<std::chrono::steady_clock::time_point> heardAt;
     pa_usec_t latency = 0;

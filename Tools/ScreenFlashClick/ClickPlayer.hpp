@@ -16,8 +16,8 @@ class ClickTrack;
 // the stream how long the sample written next takes to be heard (pa_stream_get_latency: the
 // samples queued ahead of it plus the sink's own latency, interpolated to the moment of asking)
 // and hands that hearing time to the track, which lays the click where it belongs. A line is
-// printed for each click as it is written: its instant and when the stream's estimate says it is
-// heard.
+// printed for each click as it is written (its instant, and when the stream's estimate says it is
+// heard), and for each time the server ran short of sound, which a busy machine may cause.
 //
 // Thread contract: create, play and the destructor on the owner's thread; the stream's callbacks
 // run on libpulse's mainloop thread, under its lock, which also guards the track.
@@ -26,9 +26,11 @@ public:
     // How far apart the server's estimate and the track's timing may drift before the track
     // follows the estimate (see ClickTrack).
     static constexpr std::chrono::microseconds tolerance { 2000 };
-    // The queue the stream asks the server to keep ahead of the speaker: short, so a click is
-    // written shortly before it is heard, yet long enough for a busy machine.
-    static constexpr std::chrono::milliseconds targetLatency { 50 };
+    // The queue the stream keeps in the server ahead of the sink. The clicks are placed by sample
+    // whatever its length, so it is long enough that a busy machine keeps it filled, refilled in
+    // small requests so that it stays nearly full.
+    static constexpr std::chrono::milliseconds targetLatency { 250 };
+    static constexpr std::chrono::milliseconds requestSize { 10 };
     // How long an idle sink may take to start playing the stream.
     static constexpr std::chrono::seconds startDeadline { 5 };
 
@@ -61,7 +63,7 @@ private:
     static void onContextState(pa_context* context, void* player);
     static void onStreamState(pa_stream* stream, void* player);
     static void onWrite(pa_stream* stream, size_t bytes, void* player);
-    static void onStarted(pa_stream* stream, void* player);
+    static void onUnderflow(pa_stream* stream, void* player);
 
     pa_threaded_mainloop* m_mainloop { nullptr };
     pa_context* m_context { nullptr };
@@ -70,8 +72,9 @@ private:
     // Guarded by the mainloop's lock: set by play() on the owner's thread, used by the write
     // callback on the mainloop's thread.
     std::unique_ptr<ClickTrack> m_track;
-    // Guarded by the mainloop's lock: set by the started callback, read while connecting.
-    bool m_started { false };
+    // Guarded by the mainloop's lock: counted by the callbacks, read while connecting.
+    int m_writes { 0 };
+    int m_underflows { 0 };
     // Set on the mainloop's thread when the server or the stream fails, read by the owner.
     std::atomic<bool> m_failed { false };
 };

@@ -4,15 +4,15 @@
 //
 //     duvik-flash-click [--seconds N] [--sink NAME] [--display NAME] [--motion]
 //
-// Once a second, from half a second after both devices are ready, the screen turns white for a
-// tenth of a second, and a 10 ms click of a 1 kHz tone (Kit's ClickAudioSource) is heard; the
-// click is laid into a continuous stream of silence at the sample the sound server will play at
-// the flash's instant, by the stream's latency. Each flash and each click is printed with its
-// instant on the monotonic clock. --sink plays into that sink instead of the server's default
-// (PULSE_SERVER chooses the server); --display draws on that display instead of DISPLAY's;
-// --motion puts a dark desktop with moving parts between the flashes. Without --seconds it runs
-// until SIGINT or SIGTERM. Options take "--name value" or "--name=value". Exit status: 0 done, 1
-// a device failed, 2 bad arguments.
+// About once a second (every 1.005 s), from half a second after both devices are ready, the
+// screen turns white for a tenth of a second, and a 10 ms click of a 1 kHz tone (Kit's
+// ClickAudioSource) is heard; the click is laid into a continuous stream of silence at the sample
+// the sound server will play at the flash's instant, by the stream's latency. Each flash and each
+// click is printed with its instant on the monotonic clock. --sink plays into that sink instead
+// of the server's default (PULSE_SERVER chooses the server); --display draws on that display
+// instead of DISPLAY's; --motion puts a dark desktop with moving parts between the flashes.
+// Without --seconds it runs until SIGINT or SIGTERM. Options take "--name value" or
+// "--name=value". Exit status: 0 done, 1 a device failed, 2 bad arguments.
 
 #include "Tools/ScreenFlashClick/ClickPlayer.hpp"
 #include "Tools/ScreenFlashClick/ClickTrack.hpp"
@@ -36,6 +36,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::string_view usage = "usage: duvik-flash-click [--seconds N] [--sink NAME] [--display NAME] [--motion]";
 constexpr auto flashDuration = std::chrono::milliseconds(100);
+// A camera sees a flash at its first frame after it: up to a frame late, depending on where the
+// flash falls between its frames. A period a little over a second moves each flash 5 ms further
+// along a 30 or 60 fps camera's frame period than the one before, so a recording's mean offset
+// averages over every phase (half a frame late) instead of hanging on the luck of one.
+constexpr kit::FlashClickSchedule schedule { 1.005, 0.5 };
 // What a screen shows between flashes with --motion: a desktop's animations run this often.
 constexpr auto motionPeriod = std::chrono::microseconds(1'000'000 / 30);
 
@@ -237,7 +242,7 @@ int main(int argc, char** argv)
         std::printf("duvik-flash-click: %s\n", error.c_str());
         return 1;
     }
-    FlashClickTimeline timeline { SteadyClock::now(), {} };
+    FlashClickTimeline timeline { SteadyClock::now(), schedule };
     auto track = ClickTrack::create(timeline, ClickPlayer::tolerance);
     if (!track)
         return 1; // the click's source said why
