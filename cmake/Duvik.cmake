@@ -63,12 +63,13 @@ function(duvik_library target)
     duvik_warnings(${target})
 endfunction()
 
-# duvik_test(<name> DEPS <targets...>): one GoogleTest program from every .cpp of the folder.
+# duvik_test(<name> DEPS <targets...> [PROPERTIES <name> <value>...]): one GoogleTest program
+# from every .cpp of the folder; PROPERTIES go to each of its tests beside the timeout.
 function(duvik_test name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/cmake/SanitizerSuppressions.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} DuvikTestSupport GTest::gtest GTest::gtest_main)
     duvik_warnings(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()

@@ -1,0 +1,84 @@
+#include "Tests/Support/ChildProcess.hpp"
+#include "Tests/Support/PulseAudioServer.hpp"
+#include "Tests/Support/XvfbServer.hpp"
+#include "Tools/AVSyncProbe/AVSyncProbe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace kit::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* recordingSeconds = "8";
+// Half the flashes of the recording: the first second may fall before the session runs.
+constexpr size_t leastPairs = 4;
+// A frame at 30 fps: a flash is seen by the first grab after it, up to a frame later.
+constexpr double offsetGoalSeconds = 0.033;
+
+// The programs' standard output, for the test's own output when something fails.
+std::string drain(ChildProcess& process)
+{
+    std::string lines;
+    while (auto line = process.readLine(120s))
+        lines += *line + '\n';
+    return lines;
+}
+
+// The children find the private servers through the environment they inherit.
+class ServerEnvironment {
+public:
+    ServerEnvironment(const XvfbServer& display, const PulseAudioServer& sound)
+    {
+        setenv("DISPLAY", display.displayName().c_str(), 1);
+        setenv("PULSE_SERVER", sound.address().c_str(), 1);
+    }
+    ~ServerEnvironment()
+    {
+        unsetenv("DISPLAY");
+        unsetenv("PULSE_SERVER");
+    }
+};
+
+// duvik-flash-click flashes a private X server's screen and clicks into a private sound server's
+// null sink on one clock, while duvik-record films that screen as its back camera and hears the
+// sink's monitor as its microphone, each on its own device's clock: in the movie each click sits
+// with its flash.
+TEST(RealClockSyncTest, ClicksStayWithTheirFlashesInARecordingOfTheScreen)
+{
+    XvfbServer display;
+    ASSERT_TRUE(display.isRunning()) << display.failure();
+    PulseAudioServer sound;
+    ASSERT_TRUE(sound.isRunning()) << sound.failure();
+    ServerEnvironment environment(display, sound);
+
+    ChildProcess flashClick({ DUVIK_FLASH_CLICK, "--sink", PulseAudioServer::nullSinkName });
+    auto started = flashClick.readLine(30s);
+    ASSERT_TRUE(started && started->starts_with("duvik-flash-click: screen")) << started.value_or("no line") << '\n' << drain(flashClick);
+
+    auto movie = sound.folder() / "screen.mov";
+    ChildProcess record({ DUVIK_RECORD, "--back", "screen", "--front", "simulated", "--microphone", "pulse:" + std::string(PulseAudioServer::nullSinkName) + ".monitor",
+        "--seconds", recordingSeconds, "--home", (sound.folder() / "home").string(), "--output", movie.string() });
+    std::string recorded = drain(record);
+    ASSERT_EQ(record.waitForExit(), 0) << recorded;
+    flashClick.killAndReap();
+
+    std::string error;
+    auto report = AVSyncProbe::measure(movie, &error);
+    ASSERT_TRUE(report) << error;
+    for (auto& pair : report->pairs)
+        std::printf("flash %.3f s, click %.3f s, offset %+.2f ms\n", pair.flashSeconds, pair.clickSeconds, pair.offsetSeconds() * 1000);
+    std::printf("flashes %zu, clicks %zu, paired %zu; mean offset %+.2f ms (goal within +-%.0f ms)\n", report->flashes.size(), report->clicks.size(), report->pairs.size(),
+        report->meanOffsetSeconds() * 1000, offsetGoalSeconds * 1000);
+    ASSERT_GE(report->pairs.size(), leastPairs) << recorded;
+    EXPECT_LE(std::abs(report->meanOffsetSeconds()), offsetGoalSeconds);
+}
+
+}
+}
