@@ -2,36 +2,28 @@
 
 namespace kit {
 
-CaptureVideoOrientation SensorOrientation::uprightVideoOrientation(DeviceOrientation orientation)
+int SensorOrientation::quarterTurns(DeviceOrientation orientation, CaptureDevicePosition position)
 {
-    // The platform names a connection by where the phone's home edge is, a device by where its
-    // top is: the same hold has opposite landscape names.
+    bool front = position == CaptureDevicePosition::front;
     switch (orientation) {
     case DeviceOrientation::landscapeLeft:
-        return CaptureVideoOrientation::landscapeRight;
+        return front ? 2 : 0;
     case DeviceOrientation::landscapeRight:
-        return CaptureVideoOrientation::landscapeLeft;
+        return front ? 0 : 2;
     case DeviceOrientation::portraitUpsideDown:
-        return CaptureVideoOrientation::portraitUpsideDown;
+        return 1;
     case DeviceOrientation::portrait:
     case DeviceOrientation::unknown:
     case DeviceOrientation::faceUp:
     case DeviceOrientation::faceDown:
-        return CaptureVideoOrientation::portrait;
+        return 3;
     }
-    return CaptureVideoOrientation::portrait;
+    return 3;
 }
 
-// The sensor's picture, turned as the upright connection turns it, is the world upright: the
-// sensor's own turn undoes the connection's.
-int SensorOrientation::quarterTurns(DeviceOrientation orientation)
+FrameTransform SensorOrientation::uprightToSensor(DeviceOrientation orientation, CaptureDevicePosition position)
 {
-    return (4 - kit::quarterTurns(uprightVideoOrientation(orientation))) % 4;
-}
-
-FrameTransform SensorOrientation::uprightToSensor(DeviceOrientation orientation)
-{
-    return { quarterTurns(orientation), false };
+    return { quarterTurns(orientation, position), false };
 }
 
 }

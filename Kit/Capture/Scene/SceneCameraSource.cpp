@@ -29,25 +29,26 @@ constexpr double drawnBrightness = 0.5;
 
 }
 
-std::unique_ptr<SceneCameraSource> SceneCameraSource::create(std::unique_ptr<Scene> scene, Light light, std::weak_ptr<const CaptureDevice> camera)
+std::unique_ptr<SceneCameraSource> SceneCameraSource::create(std::unique_ptr<Scene> scene, CaptureDevicePosition facing, Light light, std::weak_ptr<const CaptureDevice> camera)
 {
     if (!scene)
         return nullptr;
-    return std::unique_ptr<SceneCameraSource>(new SceneCameraSource(std::move(scene), light, std::move(camera)));
+    return std::unique_ptr<SceneCameraSource>(new SceneCameraSource(std::move(scene), facing, light, std::move(camera)));
 }
 
 std::unique_ptr<SceneCameraSource> SceneCameraSource::makeBack(std::weak_ptr<const CaptureDevice> camera)
 {
-    return create(std::make_unique<StreetScene>(), Light::torch, std::move(camera));
+    return create(std::make_unique<StreetScene>(), CaptureDevicePosition::back, Light::torch, std::move(camera));
 }
 
 std::unique_ptr<SceneCameraSource> SceneCameraSource::makeFront(std::weak_ptr<const CaptureDevice> camera)
 {
-    return create(std::make_unique<RoomScene>(), Light::screen, std::move(camera));
+    return create(std::make_unique<RoomScene>(), CaptureDevicePosition::front, Light::screen, std::move(camera));
 }
 
-SceneCameraSource::SceneCameraSource(std::unique_ptr<Scene> scene, Light light, std::weak_ptr<const CaptureDevice> camera)
+SceneCameraSource::SceneCameraSource(std::unique_ptr<Scene> scene, CaptureDevicePosition facing, Light light, std::weak_ptr<const CaptureDevice> camera)
     : m_scene(std::move(scene))
+    , m_facing(facing)
     , m_lightKind(light)
     , m_camera(std::move(camera))
 {
@@ -77,7 +78,7 @@ bool SceneCameraSource::configure(int width, int height, FourCharCode pixelForma
 void SceneCameraSource::followPhone()
 {
     auto& attributes = m_pool->pixelBufferAttributes();
-    SceneFraming framing(attributes.width, attributes.height, SensorOrientation::quarterTurns(Phone::shared().orientation()));
+    SceneFraming framing(attributes.width, attributes.height, SensorOrientation::quarterTurns(Phone::shared().orientation(), m_facing));
     if (framing == m_framing)
         return;
     m_framing = framing;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/Capture/CaptureDevicePosition.hpp"
 #include "Kit/Capture/Scene/DigitalZoom.hpp"
 #include "Kit/Capture/Scene/Scene.hpp"
 #include "Kit/Capture/Scene/SceneDrawList.hpp"
@@ -15,12 +16,12 @@ namespace kit {
 class CaptureDevice;
 class PixelBufferPool;
 
-// A camera filming a drawn world (a Scene) as the phone's camera would: upright whichever way the
-// phone is held (SensorOrientation: the sensor sees the world turned), zoomed about the centre by
-// the camera's zoom factor, and brightened by the light beside it: the camera's torch, or for
-// the front camera the screen, whose light reaches the subject above the brightness the room was
-// drawn for (0.5, the default). The motion follows the frame index, so frame n is always the
-// same picture for the same zoom, light and orientation.
+// A camera filming a drawn world (a Scene) as the phone's camera facing its way would: upright
+// whichever way the phone is held (SensorOrientation: the sensor sees the world turned), zoomed
+// about the centre by the camera's zoom factor, and brightened by the light beside it: the
+// camera's torch, or for the front camera the screen, whose light reaches the subject above the
+// brightness the room was drawn for (0.5, the default). The motion follows the frame index, so
+// frame n is always the same picture for the same zoom, light and orientation.
 //
 // Each configure, and each turn of the phone, paints the still parts. A frame is made row by row:
 // the still and moving parts copied in, then the light and the sensor's grain (SensorGrain)
@@ -41,7 +42,7 @@ public:
     static constexpr int bufferCount = 8;
 
     // `camera` gives the zoom and the torch; without it (gone, or none), no zoom and no torch.
-    static std::unique_ptr<SceneCameraSource> create(std::unique_ptr<Scene> scene, Light light, std::weak_ptr<const CaptureDevice> camera = {});
+    static std::unique_ptr<SceneCameraSource> create(std::unique_ptr<Scene> scene, CaptureDevicePosition facing, Light light, std::weak_ptr<const CaptureDevice> camera = {});
     // The back camera's street lit by its torch; the front camera's room lit by the screen.
     static std::unique_ptr<SceneCameraSource> makeBack(std::weak_ptr<const CaptureDevice> camera = {});
     static std::unique_ptr<SceneCameraSource> makeFront(std::weak_ptr<const CaptureDevice> camera = {});
@@ -58,11 +59,12 @@ private:
         double light;
     };
 
-    SceneCameraSource(std::unique_ptr<Scene> scene, Light light, std::weak_ptr<const CaptureDevice> camera);
+    SceneCameraSource(std::unique_ptr<Scene> scene, CaptureDevicePosition facing, Light light, std::weak_ptr<const CaptureDevice> camera);
     Moment momentOf(int64_t index) const;
     void followPhone();
 
     const std::unique_ptr<Scene> m_scene;
+    const CaptureDevicePosition m_facing;
     const Light m_lightKind;
     const std::weak_ptr<const CaptureDevice> m_camera;
 
