@@ -4,14 +4,15 @@
 // screen and its session on the real clock, and one recording at 1080 × 1920 started and stopped
 // by taps on the record button, as the host's scripts tap it.
 //
-//   AppRecordingDriver HOME SECONDS [--grain]
+//   AppRecordingDriver HOME SECONDS [--grain] [-- DUVIK-ARGUMENT...]
 //
 // HOME becomes a sandbox whose user has been through the onboarding and allowed the camera, the
 // microphone and the photo library, so the application starts on the capture screen, as it does
 // from its second launch on. A second after the session runs the record button is tapped; SECONDS
 // later it is tapped again; once the movie is in the photo library the window is closed. With
 // --grain the cameras film their scenes under sensor grain, which costs the encoder what a
-// camera's pictures do.
+// camera's pictures do. Arguments after "--" go to duvik as a user gives them: real inputs in the
+// phone's place, for instance "-- --back screen --front simulated --microphone pulse:NAME".
 //
 // Results are "result <name> <value>" lines on standard output, after the run; everything else
 // there is the console. The movie's path is printed as "result movie <path>". The window's frames
@@ -53,6 +54,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <csignal>
 #include <cstdlib>
@@ -360,8 +362,32 @@ void printResults(const Results& r, double processCPU, double processSeconds)
 
 int usage()
 {
-    std::cerr << "usage: AppRecordingDriver HOME SECONDS [--grain]\n";
+    std::cerr << "usage: AppRecordingDriver HOME SECONDS [--grain] [-- DUVIK-ARGUMENT...]\n";
     return 2;
+}
+
+struct Arguments {
+    std::string home;
+    double seconds = 0;
+    bool grain = false;
+    std::vector<std::string> duvikArguments;
+};
+
+std::optional<Arguments> parse(int argc, char** argv)
+{
+    if (argc < 3)
+        return std::nullopt;
+    Arguments arguments;
+    arguments.home = argv[1];
+    arguments.seconds = std::atof(argv[2]);
+    int index = 3;
+    if (index < argc && std::string(argv[index]) == "--grain")
+        arguments.grain = true, ++index;
+    if (index < argc && std::string(argv[index]) == "--")
+        arguments.duvikArguments.assign(argv + index + 1, argv + argc), index = argc;
+    if (index != argc || !(arguments.seconds > 0))
+        return std::nullopt;
+    return arguments;
 }
 
 }
@@ -369,15 +395,14 @@ int usage()
 int main(int argc, char** argv)
 {
     auto processStart = SteadyClock::now();
-    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "--grain"))
+    auto parsed = parse(argc, argv);
+    if (!parsed)
         return usage();
-    std::string home = argv[1];
-    double seconds = std::atof(argv[2]);
-    if (!(seconds > 0))
-        return usage();
+    const std::string& home = parsed->home;
+    double seconds = parsed->seconds;
     useOffscreenDisplay();
     prepareSandbox(home);
-    if (argc == 4) {
+    if (parsed->grain) {
         kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) -> std::unique_ptr<kit::VideoSource> {
             return kit::SensorGrainSource::create(kit::DefaultSources::makeVideoSource(camera));
         });
@@ -386,6 +411,7 @@ int main(int argc, char** argv)
     Results results;
     const kit::DesktopWindow* desktop = nullptr;
     std::vector<std::string> words { "duvik", "--home", home };
+    words.insert(words.end(), parsed->duvikArguments.begin(), parsed->duvikArguments.end());
     std::vector<char*> arguments;
     for (auto& word : words)
         arguments.push_back(word.data());
