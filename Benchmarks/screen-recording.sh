@@ -119,7 +119,7 @@ DISPLAY="$display" "$build_dir/Tools/duvik-flash-click" --motion --sink "$sink" 
 server_pids+=("$!")
 wait_for "duvik-flash-click" 10 grep -q '^flash 1:' "$work/flash-click.log"
 
-echo "== The X screen (1920 x 1080, a moving desktop that flashes and clicks once a second) as the back camera, the simulated front camera in the PiP window, at 30 fps: $seconds s"
+echo "== The X screen (1920 x 1080, a moving desktop that flashes and clicks about once a second) as the back camera, the simulated front camera in the PiP window, at 30 fps: $seconds s"
 echo "machine: $(nproc) CPUs; build: $build_dir ($(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build_dir/CMakeCache.txt")); display $display; load at start:$(uptime | sed 's/.*load average://')"
 
 echo
