@@ -129,8 +129,10 @@ void PulseMicrophoneSource::run(ChunkHandler handler)
     std::unique_lock lock(*m_connection);
     while (!m_stopping) {
         if (!m_stream->isRecording()) {
+            // Before the line, so that whoever reads it may start again at once.
+            m_delivering = false;
             Console::print(description() + ": the sound server stopped the recording (" + m_connection->errorText() + "); no more sound");
-            break;
+            return;
         }
         if (!deliverWhatArrived(lock, chunker, handler))
             m_connection->wait();

@@ -175,8 +175,10 @@ void X11ScreenSource::run(std::stop_token stopToken, std::unique_ptr<X11ScreenGr
         const uint8_t* pixels = grabber->grab(layout.grab, grabTimeout, error);
         auto grabEnd = std::chrono::steady_clock::now();
         if (!pixels) {
+            // Before the line, so that whoever reads it may start again at once.
+            m_delivering = false;
             Console::print(description() + ": " + error + "; no more frames");
-            break;
+            return;
         }
         if (!scaler.scale(pixels, layout, *buffer)) {
             ++lost;
