@@ -15,10 +15,16 @@ extern "C" const char* __lsan_default_suppressions()
 // mutexes and queues, which wait on futexes ThreadSanitizer cannot see; it reports the hand-overs
 // as races inside fontconfig, Pango and Cairo's font code. Only reports with a frame in one of
 // those libraries are excused; a race between frames of ours alone is still reported.
+//
+// libpulse makes its internal mutexes on first use and publishes them with a compare-and-swap of
+// its own (pa_static_mutex_get), which ThreadSanitizer cannot see: a thread that locks such a
+// mutex made by another is reported as racing with its allocation. Only a race inside
+// pa_mutex_lock itself is excused, on the mutex's own memory; a race on our data is still reported.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libfontconfig.so\n"
            "race:libpangoft2-1.0.so\n"
            "race:libharfbuzz.so\n"
-           "race:libcairo.so\n";
+           "race:libcairo.so\n"
+           "race:pa_mutex_lock\n";
 }
