@@ -4,13 +4,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace kit::testing {
 
-ChildProcess::ChildProcess(std::vector<std::string> arguments, rlim_t fileSizeLimit)
+ChildProcess::ChildProcess(std::vector<std::string> arguments, rlim_t fileSizeLimit, bool endsWithParent)
 {
     int fds[2];
     if (arguments.empty() || pipe(fds) != 0)
@@ -19,9 +20,12 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, rlim_t fileSizeLi
     for (auto& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
         // Only async-signal-safe calls between fork and exec.
+        if (endsWithParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent))
+            _exit(127);
         if (fileSizeLimit) {
             rlimit limit { fileSizeLimit, fileSizeLimit };
             setrlimit(RLIMIT_FSIZE, &limit);

@@ -15,8 +15,10 @@ namespace kit::testing {
 class ChildProcess {
 public:
     // `fileSizeLimit`: bytes the child may write to a file (0: no limit); it then ignores
-    // SIGXFSZ, so that a write past the limit fails instead of killing it.
-    explicit ChildProcess(std::vector<std::string> arguments, rlim_t fileSizeLimit = 0);
+    // SIGXFSZ, so that a write past the limit fails instead of killing it. `endsWithParent`: the
+    // child gets SIGTERM when the thread that started it ends, so that a server a test started
+    // does not outlive a test that crashed.
+    explicit ChildProcess(std::vector<std::string> arguments, rlim_t fileSizeLimit = 0, bool endsWithParent = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

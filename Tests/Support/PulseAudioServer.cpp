@@ -59,7 +59,7 @@ PulseAudioServer::PulseAudioServer(std::vector<std::string> modules)
         arguments.push_back("-L");
         arguments.push_back(module);
     }
-    m_process = std::make_unique<ChildProcess>(std::move(arguments));
+    m_process = std::make_unique<ChildProcess>(std::move(arguments), 0, true);
     bool ready = notifySocket >= 0 && m_process->started() && waitUntilReady(notifySocket);
     if (notifySocket >= 0)
         close(notifySocket);
