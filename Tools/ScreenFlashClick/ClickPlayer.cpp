@@ -121,14 +121,19 @@ bool ClickPlayer::connect(const std::string& sinkName, std::string& error)
     // far behind the speaker it is without a round trip of its own. The queue is the stream's own
     // (no ADJUST_LATENCY): the sink keeps the latency its other clients ask for.
     auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_playback(m_stream, sinkName.empty() ? nullptr : sinkName.c_str(), &buffer, flags, nullptr, nullptr) < 0) {
-        error = std::string("cannot play into ") + (sinkName.empty() ? "the default sink" : sinkName) + ": " + pa_strerror(pa_context_errno(m_context));
+    std::string sink = sinkName.empty() ? "the default sink" : sinkName;
+    if (pa_stream_connect_playback(m_stream, sinkName.empty() ? nullptr : sinkName.c_str(), &buffer, flags, nullptr, nullptr) < 0 || !waitForStream()) {
+        error = "cannot play into " + sink + ": " + pa_strerror(pa_context_errno(m_context));
         return false;
     }
-    if (!waitForStream(error) || !waitForPlayback(error))
+    if (!waitForPlayback()) {
+        error = "the sink " + sink + " did not start playing";
         return false;
+    }
     const char* device = pa_stream_get_device_name(m_stream);
     m_sinkName = device ? device : sinkName;
+    // From here on a failure is the running player's, which says so itself.
+    m_connected = true;
     return true;
 }
 
@@ -146,21 +151,19 @@ bool ClickPlayer::waitForContext(std::string& error)
     }
 }
 
-bool ClickPlayer::waitForStream(std::string& error)
+bool ClickPlayer::waitForStream()
 {
     while (true) {
         auto state = pa_stream_get_state(m_stream);
         if (state == PA_STREAM_READY)
             return true;
-        if (!PA_STREAM_IS_GOOD(state)) {
-            error = std::string("the playback stream failed: ") + pa_strerror(pa_context_errno(m_context));
+        if (!PA_STREAM_IS_GOOD(state))
             return false;
-        }
         pa_threaded_mainloop_wait(m_mainloop);
     }
 }
 
-bool ClickPlayer::waitForPlayback(std::string& error)
+bool ClickPlayer::waitForPlayback()
 {
     // An idle sink finishes the long sleep it was in before it takes the stream's first samples,
     // and until then the stream's latency is a guess: the timeline starts once the sink asks for
@@ -171,12 +174,7 @@ bool ClickPlayer::waitForPlayback(std::string& error)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         pa_threaded_mainloop_lock(m_mainloop);
     }
-    if (m_writes < 2) {
-        const char* device = pa_stream_get_device_name(m_stream);
-        error = "the sink " + std::string(device ? device : "") + " did not start playing";
-        return false;
-    }
-    return true;
+    return m_writes >= 2;
 }
 
 void ClickPlayer::play(std::unique_ptr<ClickTrack> track)
@@ -211,8 +209,8 @@ void ClickPlayer::onUnderflow(pa_stream*, void* player)
 
 void ClickPlayer::reportFailure(const std::string& what)
 {
-    // Once: a failing context also ends its stream.
-    if (!m_failed.exchange(true))
+    // Once: a failing context also ends its stream. While connecting, create() names the failure.
+    if (!m_failed.exchange(true) && m_connected)
         std::printf("duvik-flash-click: %s\n", what.c_str());
 }
 

@@ -55,8 +55,8 @@ private:
 
     bool connect(const std::string& sinkName, std::string& error);
     bool waitForContext(std::string& error);
-    bool waitForStream(std::string& error);
-    bool waitForPlayback(std::string& error);
+    bool waitForStream();
+    bool waitForPlayback();
     void write(size_t bytes);
     void reportFailure(const std::string& what);
 
@@ -75,6 +75,8 @@ private:
     // Guarded by the mainloop's lock: counted by the callbacks, read while connecting.
     int m_writes { 0 };
     int m_underflows { 0 };
+    // Guarded by the mainloop's lock: set once create() has the stream playing.
+    bool m_connected { false };
     // Set on the mainloop's thread when the server or the stream fails, read by the owner.
     std::atomic<bool> m_failed { false };
 };
