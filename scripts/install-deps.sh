@@ -13,7 +13,7 @@ packages=(
     libcairo2-dev libpango1.0-dev fonts-dejavu-core
     librlottie-dev
     libsdl2-dev
-    libxcb1-dev libxcb-shm0-dev libpulse-dev
+    libxcb1-dev libxcb-shm0-dev libpixman-1-dev libpulse-dev
     xvfb pulseaudio pulseaudio-utils
 )
 

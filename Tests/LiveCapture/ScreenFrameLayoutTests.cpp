@@ -15,8 +15,8 @@ bool inside(const Rect& rect, int width, int height)
     return rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 && rect.x + rect.width <= width && rect.y + rect.height <= height;
 }
 
-// What every layout keeps, whatever the sizes: the centre of the screen read on aligned rows, put
-// in the middle of the frame as large as it fits with its proportions.
+// What every layout keeps, whatever the sizes: the centre of the screen read, put in the middle
+// of the frame as large as it fits with its proportions.
 TEST(ScreenFrameLayout, ReadsTheCentreAndFitsItInTheMiddleOfTheFrame)
 {
     struct Case {
@@ -44,16 +44,13 @@ TEST(ScreenFrameLayout, ReadsTheCentreAndFitsItInTheMiddleOfTheFrame)
         const auto& picture = layout.picture;
         ASSERT_TRUE(inside(grab, c.screenWidth, c.screenHeight));
         ASSERT_TRUE(inside(picture, c.frameWidth, c.frameHeight));
-        EXPECT_EQ(grab.x % 4, 0);
-        EXPECT_EQ(grab.width % 4, 0);
-        EXPECT_EQ(picture.x % 4, 0);
-        EXPECT_NEAR(grab.width, c.expectedGrabWidth, 4);
-        EXPECT_NEAR(grab.height * double(c.screenWidth) / c.screenHeight, grab.width, 4);
-        EXPECT_NEAR(grab.x + grab.width / 2.0, c.screenWidth / 2.0, 4);
+        EXPECT_NEAR(grab.width, c.expectedGrabWidth, 1);
+        EXPECT_NEAR(grab.height * double(c.screenWidth) / c.screenHeight, grab.width, 2);
+        EXPECT_NEAR(grab.x + grab.width / 2.0, c.screenWidth / 2.0, 1);
         EXPECT_NEAR(grab.y + grab.height / 2.0, c.screenHeight / 2.0, 1);
         EXPECT_TRUE(picture.width == c.frameWidth || picture.height == c.frameHeight);
         EXPECT_NEAR(double(picture.width) / picture.height, double(grab.width) / grab.height, 0.01);
-        EXPECT_NEAR(picture.x + picture.width / 2.0, c.frameWidth / 2.0, 4);
+        EXPECT_NEAR(picture.x + picture.width / 2.0, c.frameWidth / 2.0, 1);
         EXPECT_NEAR(picture.y + picture.height / 2.0, c.frameHeight / 2.0, 1);
     }
 }

@@ -98,7 +98,7 @@ TEST_F(ScreenSourceTest, FitsTheScreenIntoFramesOfAnyShapeWithBlackBars)
     const Case cases[] = {
         { "same shape, half the size", 960, 540, { 0, 0, 960, 540 } },
         { "portrait: bars above and below", 1080, 1920, { 0, 656, 1080, 608 } },
-        { "wider than the screen: bars left and right", 1920, 800, { 248, 0, 1422, 800 } },
+        { "wider than the screen: bars left and right", 1920, 800, { 249, 0, 1422, 800 } },
     };
     m_painter->addRectangle(400, 300, 240, 120, rectangleColour);
     auto source = startedSource(cases[0].width, cases[0].height);

@@ -2,62 +2,54 @@
 
 #include "Kit/Media/PixelBuffer.hpp"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
-#include <algorithm>
+#include <pixman.h>
 
 namespace kit {
 
 namespace {
 
-// Opaque black as the frame's B, G, R, A bytes read as one little-endian word.
+// Opaque black in a8r8g8b8.
 constexpr uint32_t opaqueBlack = 0xff000000;
 
-void fillRow(PixelBuffer& frame, int row, int from, int to)
+struct ImageReference {
+    pixman_image_t* image;
+    ~ImageReference() { pixman_image_unref(image); }
+};
+
+// Every frame, since a pooled buffer may come back from a frame laid out another way.
+void paintBars(const ScreenFrameLayout::Rect& picture, PixelBuffer& frame)
 {
-    auto* pixels = reinterpret_cast<uint32_t*>(frame.baseAddress() + size_t(row) * frame.bytesPerRow());
-    std::fill(pixels + from, pixels + to, opaqueBlack);
+    auto* pixels = reinterpret_cast<uint32_t*>(frame.baseAddress());
+    int stride = int(frame.bytesPerRow() / 4);
+    int below = picture.y + picture.height, right = picture.x + picture.width;
+    pixman_fill(pixels, stride, 32, 0, 0, frame.width(), picture.y, opaqueBlack);
+    pixman_fill(pixels, stride, 32, 0, below, frame.width(), frame.height() - below, opaqueBlack);
+    pixman_fill(pixels, stride, 32, 0, picture.y, picture.x, picture.height, opaqueBlack);
+    pixman_fill(pixels, stride, 32, right, picture.y, frame.width() - right, picture.height, opaqueBlack);
 }
 
 }
 
-LetterboxScaler::~LetterboxScaler()
-{
-    sws_freeContext(m_context);
-}
-
-bool LetterboxScaler::scale(const uint8_t* pixels, const ScreenFrameLayout& layout, PixelBuffer& frame)
+// The source is sampled through a scale transform with its edge pixels repeated outwards, so the
+// picture's border blends with the screen's own edge instead of with nothing.
+void LetterboxScaler::scale(const uint8_t* pixels, const ScreenFrameLayout& layout, PixelBuffer& frame)
 {
     const auto& grab = layout.grab;
     const auto& picture = layout.picture;
-    m_context = sws_getCachedContext(m_context, grab.width, grab.height, AV_PIX_FMT_BGR0, picture.width, picture.height, AV_PIX_FMT_BGRA,
-        SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_context)
-        return false;
     frame.lockBaseAddress();
-    const uint8_t* source[4] = { pixels, nullptr, nullptr, nullptr };
-    const int sourceStride[4] = { grab.width * 4, 0, 0, 0 };
-    uint8_t* destination[4] = { frame.baseAddress() + size_t(picture.y) * frame.bytesPerRow() + size_t(picture.x) * 4, nullptr, nullptr, nullptr };
-    const int destinationStride[4] = { int(frame.bytesPerRow()), 0, 0, 0 };
-    sws_scale(m_context, source, sourceStride, 0, grab.height, destination, destinationStride);
+    ImageReference source { pixman_image_create_bits(PIXMAN_x8r8g8b8, grab.width, grab.height,
+        reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(pixels)), grab.width * 4) };
+    ImageReference destination { pixman_image_create_bits(PIXMAN_a8r8g8b8, frame.width(), frame.height(),
+        reinterpret_cast<uint32_t*>(frame.baseAddress()), int(frame.bytesPerRow())) };
+    pixman_transform_t scaling;
+    pixman_transform_init_scale(&scaling, pixman_double_to_fixed(double(grab.width) / picture.width),
+        pixman_double_to_fixed(double(grab.height) / picture.height));
+    pixman_image_set_transform(source.image, &scaling);
+    pixman_image_set_filter(source.image, PIXMAN_FILTER_GOOD, nullptr, 0);
+    pixman_image_set_repeat(source.image, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, source.image, nullptr, destination.image, 0, 0, 0, 0, picture.x, picture.y, picture.width, picture.height);
     paintBars(picture, frame);
     frame.unlockBaseAddress();
-    return true;
-}
-
-// Every frame, since a pooled buffer may come back from a frame laid out another way.
-void LetterboxScaler::paintBars(const ScreenFrameLayout::Rect& picture, PixelBuffer& frame)
-{
-    for (int row = 0; row < frame.height(); ++row) {
-        if (row < picture.y || row >= picture.y + picture.height) {
-            fillRow(frame, row, 0, frame.width());
-            continue;
-        }
-        fillRow(frame, row, 0, picture.x);
-        fillRow(frame, row, picture.x + picture.width, frame.width());
-    }
 }
 
 }

@@ -8,17 +8,12 @@ namespace kit {
 
 namespace {
 
-constexpr int alignment = 4;
-
-int alignDown(int value) { return value / alignment * alignment; }
-
 ScreenFrameLayout::Rect centredCrop(int screenWidth, int screenHeight, double zoomFactor)
 {
     double zoom = std::isnan(zoomFactor) ? 1 : std::clamp(zoomFactor, 1.0, ScreenFrameLayout::maximumZoomFactor);
-    int width = std::max(alignment, alignDown(int(std::lround(screenWidth / zoom))));
-    width = std::min(width, std::max(alignment, alignDown(screenWidth)));
-    int height = std::max(1, int(std::lround(screenHeight / zoom)));
-    return { alignDown((screenWidth - width) / 2), (screenHeight - height) / 2, width, height };
+    int width = std::clamp(int(std::lround(screenWidth / zoom)), 1, screenWidth);
+    int height = std::clamp(int(std::lround(screenHeight / zoom)), 1, screenHeight);
+    return { (screenWidth - width) / 2, (screenHeight - height) / 2, width, height };
 }
 
 }
@@ -33,7 +28,7 @@ ScreenFrameLayout ScreenFrameLayout::fit(int screenWidth, int screenHeight, doub
         picture.height = std::max(1, int(std::llround(double(frameWidth) * grab.height / grab.width)));
     else if (grabWide < frameWide)
         picture.width = std::max(1, int(std::llround(double(frameHeight) * grab.width / grab.height)));
-    picture.x = alignDown((frameWidth - picture.width) / 2);
+    picture.x = (frameWidth - picture.width) / 2;
     picture.y = (frameHeight - picture.height) / 2;
     return { grab, picture };
 }

@@ -6,9 +6,6 @@ namespace kit {
 // smaller as the digital zoom grows) and where that part lands in the frame, as large as fits
 // while keeping its proportions, centred, the rest of the frame left to black bars.
 //
-// Both rectangles start on a multiple of 4 pixels and the part read is a multiple of 4 pixels
-// wide, so swscale sees 16-byte aligned rows on both sides (it runs slower on unaligned ones).
-//
 // A plain value; fit() is a pure function.
 struct ScreenFrameLayout {
     struct Rect {

@@ -57,8 +57,8 @@ int bitsPerPixel(const xcb_setup_t& setup, int depth)
     return 0;
 }
 
-// Pixels that are swscale's BGR0 as they lie in memory: 32 bits, red, green and blue in the low
-// three bytes, least significant byte first.
+// Pixels that are pixman's x8r8g8b8: 32 bits, red, green and blue in the low three bytes, least
+// significant byte first in memory.
 bool hasBGR0Pixels(const xcb_setup_t& setup, const xcb_screen_t& screen)
 {
     const xcb_visualtype_t* visual = rootVisual(screen);

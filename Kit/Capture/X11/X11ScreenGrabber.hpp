@@ -14,7 +14,7 @@ namespace kit {
 // One X display's screen, read into a shared-memory segment the X server writes into directly
 // (MIT-SHM), so that a grab costs the server one copy and the client none. Only screens whose
 // pixels are 32 bits with blue first in memory (depth 24 or 32 TrueColor, the usual ones, and
-// what Xvfb gives) are accepted; what is read is then swscale's BGR0.
+// what Xvfb gives) are accepted; what is read is then pixman's x8r8g8b8.
 //
 // Thread contract: thread-bound to whoever owns it (opened on the owner's thread, then handed to
 // the screen source's grab thread).

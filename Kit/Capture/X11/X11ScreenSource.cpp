@@ -180,10 +180,7 @@ void X11ScreenSource::run(std::stop_token stopToken, std::unique_ptr<X11ScreenGr
             Console::print(description() + ": " + error + "; no more frames");
             return;
         }
-        if (!scaler.scale(pixels, layout, *buffer)) {
-            ++lost;
-            continue;
-        }
+        scaler.scale(pixels, layout, *buffer);
         handler({ turnedForSensor(std::move(buffer)), grabStart + (grabEnd - grabStart) / 2, std::exchange(lost, 0) });
     }
     m_delivering = false;
