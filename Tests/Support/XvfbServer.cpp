@@ -14,7 +14,7 @@ XvfbServer::XvfbServer(int width, int height, int depth)
         return;
     }
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    m_process = std::make_unique<ChildProcess>(std::vector<std::string> { *program, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" }, 0, true);
+    m_process = std::make_unique<ChildProcess>(std::vector<std::string> { *program, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, 0, true);
     // A loaded machine may take a while; the number comes only once the server accepts clients.
     auto number = m_process->started() ? m_process->readLine(std::chrono::seconds(60)) : std::nullopt;
     if (!number || number->empty() || number->find_first_not_of("0123456789") != std::string::npos) {

@@ -8,7 +8,8 @@
 namespace kit::testing {
 
 // An X server of a test's own: Xvfb on a display number no other server uses (it picks one and
-// says which through -displayfd, once it accepts connections), with one screen, no TCP. Ended on
+// says which through -displayfd, once it accepts connections), with one screen, no TCP, and no
+// reset when its last client leaves (a client connecting during a reset is refused). Ended on
 // destruction, by SIGTERM, so that it removes its socket and lock file.
 //
 // Thread contract: thread-bound to the test.
