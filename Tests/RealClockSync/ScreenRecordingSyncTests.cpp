@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,22 @@ using namespace std::chrono_literals;
 constexpr const char* recordingSeconds = "8";
 // Half the flashes of the recording: the first second may fall before the session runs.
 constexpr size_t leastPairs = 4;
+// A recording that dropped more than this share of its frames ran on a machine that could not
+// keep up (a sanitizer's build, a busy machine): its offsets measure the dropping.
+constexpr double mostDroppedShare = 0.2;
 // A frame at 30 fps: a flash is seen by the first grab after it, up to a frame later.
 constexpr double offsetGoalSeconds = 0.033;
+
+// The share of its video frames the recording dropped, from duvik-record's last line ("Recorded
+// ... (dropped N of M video frames)").
+std::optional<double> droppedShare(const std::string& recorded)
+{
+    auto at = recorded.rfind("(dropped ");
+    long dropped = 0, frames = 0;
+    if (at == std::string::npos || std::sscanf(recorded.c_str() + at, "(dropped %ld of %ld", &dropped, &frames) != 2 || frames <= 0)
+        return std::nullopt;
+    return double(dropped) / double(frames);
+}
 
 // The programs' standard output, for the test's own output when something fails.
 std::string drain(ChildProcess& process)
@@ -72,12 +87,27 @@ TEST(RealClockSyncTest, ClicksStayWithTheirFlashesInARecordingOfTheScreen)
     std::string error;
     auto report = AVSyncProbe::measure(movie, &error);
     ASSERT_TRUE(report) << error;
-    for (auto& pair : report->pairs)
-        std::printf("flash %.3f s, click %.3f s, offset %+.2f ms\n", pair.flashSeconds, pair.clickSeconds, pair.offsetSeconds() * 1000);
-    std::printf("flashes %zu, clicks %zu, paired %zu; mean offset %+.2f ms (goal within +-%.0f ms)\n", report->flashes.size(), report->clicks.size(), report->pairs.size(),
-        report->meanOffsetSeconds() * 1000, offsetGoalSeconds * 1000);
-    ASSERT_GE(report->pairs.size(), leastPairs) << recorded;
-    EXPECT_LE(std::abs(report->meanOffsetSeconds()), offsetGoalSeconds);
+    // A flash whose first lit frame was dropped is seen late by whole frames: that is the dropping,
+    // which the recorder's last line counts, not the sound's distance from the picture.
+    std::printf("%s", recorded.substr(recorded.rfind('\n', recorded.size() - 2) + 1).c_str());
+    double sum = 0;
+    size_t counted = 0;
+    for (auto& pair : report->pairs) {
+        std::printf("flash %.3f s, click %.3f s, offset %+.2f ms%s\n", pair.flashSeconds, pair.clickSeconds, pair.offsetSeconds() * 1000,
+            pair.flashAfterGap ? " (flash after dropped frames: left out)" : "");
+        if (!pair.flashAfterGap)
+            sum += pair.offsetSeconds(), ++counted;
+    }
+    double mean = counted ? sum / double(counted) : 0;
+    std::printf("flashes %zu, clicks %zu, paired %zu, counted %zu; mean offset %+.2f ms (goal within +-%.0f ms)\n", report->flashes.size(), report->clicks.size(),
+        report->pairs.size(), counted, mean * 1000, offsetGoalSeconds * 1000);
+    ASSERT_FALSE(report->pairs.empty()) << recorded;
+    auto dropped = droppedShare(recorded);
+    ASSERT_TRUE(dropped) << recorded;
+    if (*dropped > mostDroppedShare)
+        GTEST_SKIP() << "the recording dropped " << std::lround(*dropped * 100) << " % of its frames: too many to measure the sound against the picture";
+    ASSERT_GE(counted, leastPairs) << recorded;
+    EXPECT_LE(std::abs(mean), offsetGoalSeconds);
 }
 
 }

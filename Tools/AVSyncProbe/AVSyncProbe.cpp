@@ -85,8 +85,10 @@ double sampleValue(const AVFrame& frame, int index)
 // Runs over the decoded frames of both tracks, finding flashes and clicks as they come.
 class Detector {
 public:
-    Detector(const AVSyncProbe::Options& options, AVSyncReport& report)
+    // `framePeriodSeconds`: 0 when the movie does not say its frame rate.
+    Detector(const AVSyncProbe::Options& options, double framePeriodSeconds, AVSyncReport& report)
         : m_options(options)
+        , m_framePeriodSeconds(framePeriodSeconds)
         , m_report(report)
     {
     }
@@ -98,9 +100,13 @@ public:
             return;
         double seconds = double(frame.best_effort_timestamp) * av_q2d(timeBase);
         bool bright = meanLuma(frame) > m_options.brightLuma;
-        if (bright && !m_wasBright)
+        if (bright && !m_wasBright) {
             m_report.flashes.push_back(seconds);
+            if (m_framePeriodSeconds > 0 && seconds - m_previousFrameSeconds > 1.5 * m_framePeriodSeconds)
+                m_report.flashesAfterGap.push_back(seconds);
+        }
         m_wasBright = bright;
+        m_previousFrameSeconds = seconds;
     }
 
     void audioFrame(const AVFrame& frame, AVRational timeBase)
@@ -121,8 +127,11 @@ public:
 
 private:
     const AVSyncProbe::Options& m_options;
+    const double m_framePeriodSeconds;
     AVSyncReport& m_report;
     bool m_wasBright { false };
+    // Minus infinity before the first frame: a flash on it may have begun before the movie did.
+    double m_previousFrameSeconds { -std::numeric_limits<double>::infinity() };
     // Minus infinity before the first loud sample, so that the first one always starts a click (a
     // plain value: GCC's -O3 takes an optional's value for uninitialised here).
     double m_lastLoudSeconds { -std::numeric_limits<double>::infinity() };
@@ -140,8 +149,10 @@ void pairUp(AVSyncReport& report, double maximumOffset)
             nearest = *after;
         if (after != report.flashes.begin() && (!nearest || click - *(after - 1) < *nearest - click))
             nearest = *(after - 1);
-        if (nearest && std::abs(click - *nearest) <= maximumOffset)
-            report.pairs.push_back({ *nearest, click });
+        if (nearest && std::abs(click - *nearest) <= maximumOffset) {
+            bool afterGap = std::find(report.flashesAfterGap.begin(), report.flashesAfterGap.end(), *nearest) != report.flashesAfterGap.end();
+            report.pairs.push_back({ *nearest, click, afterGap });
+        }
     }
 }
 
@@ -173,7 +184,8 @@ std::optional<AVSyncReport> AVSyncProbe::measure(const std::filesystem::path& pa
         return fail("cannot decode the tracks of " + path.string());
 
     AVSyncReport report;
-    Detector detector(options, report);
+    AVRational frameRate = av_guess_frame_rate(format.get(), format->streams[videoIndex], nullptr);
+    Detector detector(options, frameRate.num > 0 && frameRate.den > 0 ? av_q2d(av_inv_q(frameRate)) : 0, report);
     std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
     auto drain = [&](int which, const AVPacket* packet) {
         AVCodecContext& decoder = *decoders[which];

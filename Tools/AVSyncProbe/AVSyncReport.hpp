@@ -9,10 +9,16 @@ struct AVSyncReport {
     struct Pair {
         double flashSeconds = 0;
         double clickSeconds = 0;
+        // The flash is one of flashesAfterGap: it may be seen late by whole frames.
+        bool flashAfterGap = false;
         double offsetSeconds() const { return clickSeconds - flashSeconds; }
     };
 
     std::vector<double> flashes; // every flash found, in seconds on the movie's timeline
+    // The flashes whose frame came more than one and a half frame periods after the frame before
+    // it, or first in the movie: a lit frame may have been dropped before it (or come before the
+    // movie began), so the flash may be seen late by whole frames.
+    std::vector<double> flashesAfterGap;
     std::vector<double> clicks;  // every click found
     std::vector<Pair> pairs;     // each click with the flash nearest to it, when one is near enough
     int videoFrames = 0;
