@@ -36,10 +36,10 @@ std::string pulseSourceName(const std::string& id)
     return name == LiveInputs::defaultMicrophoneID ? std::string() : name;
 }
 
-std::unique_ptr<LiveVideoSource> makeLiveCamera(const LiveDevice& device)
+std::unique_ptr<LiveVideoSource> makeLiveCamera(const LiveDevice& device, CameraPosition position)
 {
     if (device.kind == LiveDevice::Kind::screen)
-        return std::make_unique<X11ScreenSource>(displayName());
+        return std::make_unique<X11ScreenSource>(displayName(), position);
     return std::make_unique<V4L2CameraSource>(device.id);
 }
 
@@ -158,7 +158,7 @@ std::optional<std::string> LiveInputs::tryOnce(const LiveDevice& device)
         source->stop();
         return std::nullopt;
     }
-    auto source = makeLiveCamera(device);
+    auto source = makeLiveCamera(device, CameraPosition::back);
     if (!source->configure(1920, 1080, PixelFormat::bgra) || !source->start(device.frameRate, [](LiveVideoSource::Frame) { }, error))
         return error.empty() ? std::string("cannot deliver frames") : error;
     source->stop();
@@ -209,7 +209,7 @@ void LiveInputs::install() const
         auto back = m_back, front = m_front;
         CaptureDevice::setVideoSourceFactory([back, front](const CaptureDevice& camera) -> std::unique_ptr<VideoSource> {
             auto& chosen = camera.position() == CameraPosition::back ? back : front;
-            return chosen ? makeLiveCamera(chosen->device) : DefaultSources::makeVideoSource(camera);
+            return chosen ? makeLiveCamera(chosen->device, camera.position()) : DefaultSources::makeVideoSource(camera);
         });
     }
     if (m_microphone) {

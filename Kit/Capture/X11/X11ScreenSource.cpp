@@ -4,6 +4,8 @@
 #include "Kit/Capture/X11/LetterboxScaler.hpp"
 #include "Kit/Capture/X11/ScreenFrameLayout.hpp"
 #include "Kit/Capture/X11/X11ScreenGrabber.hpp"
+#include "Kit/Capture/SensorOrientation.hpp"
+#include "Kit/Device/Phone.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
@@ -52,8 +54,9 @@ bool sleepUntil(std::stop_token stopToken, std::chrono::steady_clock::time_point
 
 }
 
-X11ScreenSource::X11ScreenSource(std::string displayName)
+X11ScreenSource::X11ScreenSource(std::string displayName, CaptureDevicePosition position)
     : m_displayName(resolvedDisplayName(displayName))
+    , m_position(position)
 {
 }
 
@@ -193,12 +196,17 @@ bool X11ScreenSource::waitForTick(std::stop_token stopToken, FrameTicker& ticker
     return sleepUntil(stopToken, tick.when);
 }
 
-// The phone held in landscape films the screen upright, so the sensor's picture is the screen as
-// it is. Held any other way, the world turns in the sensor's picture, and the turn for the phone's
-// orientation is applied here (after fitting the screen to the turned shape).
+// The back camera held in landscape left films the screen upright, so its sensor's picture is the
+// screen as it is; the front camera, looking the other way, sees it upside down. A quarter turn
+// (the phone turned to portrait while filming) would need the screen fitted to the turned shape
+// first; the frame keeps the format's shape, so the picture is left as it is then.
 std::shared_ptr<PixelBuffer> X11ScreenSource::turnedForSensor(std::shared_ptr<PixelBuffer> screenPicture)
 {
-    return screenPicture;
+    auto transform = SensorOrientation::uprightToSensor(Phone::shared().orientation(), m_position);
+    if (transform.quarterTurns % 2 != 0 || transform.isIdentity() || !screenPicture)
+        return screenPicture;
+    auto turned = m_orienter.apply(*screenPicture, transform);
+    return turned ? turned : screenPicture;
 }
 
 }

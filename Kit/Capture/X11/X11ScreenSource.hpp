@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Kit/Capture/LiveDevice.hpp"
+#include "Kit/Capture/CaptureDevicePosition.hpp"
+#include "Kit/Capture/FrameOrienter.hpp"
 #include "Kit/Capture/LiveVideoSource.hpp"
 
 #include <atomic>
@@ -38,8 +40,9 @@ public:
     // What probe() offers: a rate any screen keeps without effort.
     static constexpr double probedFrameRate = 30;
 
-    // `displayName` as X writes it (":0", ":1.0"); empty for the one in DISPLAY.
-    explicit X11ScreenSource(std::string displayName = {});
+    // `displayName` as X writes it (":0", ":1.0"); empty for the one in DISPLAY. `position` is
+    // the camera it stands in for, which decides how the sensor sees the screen turned.
+    explicit X11ScreenSource(std::string displayName = {}, CaptureDevicePosition position = CaptureDevicePosition::back);
     ~X11ScreenSource() override;
     X11ScreenSource(const X11ScreenSource&) = delete;
     X11ScreenSource& operator=(const X11ScreenSource&) = delete;
@@ -74,6 +77,8 @@ private:
     std::shared_ptr<PixelBuffer> turnedForSensor(std::shared_ptr<PixelBuffer> screenPicture);
 
     const std::string m_displayName;
+    const CaptureDevicePosition m_position;
+    FrameOrienter m_orienter; // the grab thread's
 
     mutable std::mutex m_formatMutex;
     Format m_format; // guarded by m_formatMutex; written by configure, read by the grab thread each frame
