@@ -20,11 +20,16 @@ extern "C" const char* __lsan_default_suppressions()
 // its own (pa_static_mutex_get), which ThreadSanitizer cannot see: a thread that locks such a
 // mutex made by another is reported as racing with its allocation. Only a race inside
 // pa_mutex_lock itself is excused, on the mutex's own memory; a race on our data is still reported.
+// The rest of libpulse hands packets, memory blocks and ring buffers between its threads and the
+// connections of one process with the same invisible atomics (two microphone ports, two
+// connections): reports with a frame inside libpulse are excused, as for the font stack.
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libfontconfig.so\n"
            "race:libpangoft2-1.0.so\n"
            "race:libharfbuzz.so\n"
            "race:libcairo.so\n"
-           "race:pa_mutex_lock\n";
+           "race:pa_mutex_lock\n"
+           "race:libpulsecommon\n"
+           "race:libpulse.so\n";
 }

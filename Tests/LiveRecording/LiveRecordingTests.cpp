@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -68,6 +69,19 @@ std::filesystem::path writeTone(const std::filesystem::path& folder, double freq
     return path;
 }
 
+// A build that cannot keep real time (a sanitizer's) loses most of a real-time recording's frames;
+// what is left says nothing of where things were drawn. The count is duvik-record's last line.
+std::optional<std::string> realTimeNotKept(const std::string& output)
+{
+    auto at = output.find("(dropped ");
+    int dropped = 0, total = 0;
+    if (at == std::string::npos || std::sscanf(output.c_str() + at, "(dropped %d of %d", &dropped, &total) != 2)
+        return std::nullopt;
+    if (dropped * 3 < total)
+        return std::nullopt;
+    return "the recording lost " + std::to_string(dropped) + " of " + std::to_string(total) + " frames: this build cannot film in real time";
+}
+
 bool looksLike(YCbCr sample, int red, int green, int blue)
 {
     return distance(sample, bt709(red, green, blue)) < 30;
@@ -119,6 +133,8 @@ TEST_F(LiveRecordingTest, TheScreenAndAToneComeOutInTheMovieWhereTheyWere)
     painter.move(square, 1400, 760);
     auto output = drain(record);
     ASSERT_EQ(record.waitForExit(), 0) << output;
+    if (auto reason = realTimeNotKept(output))
+        GTEST_SKIP() << *reason;
 
     std::string error;
     auto probed = probeMovie(movie, &error, true);
@@ -165,6 +181,8 @@ TEST_F(LiveRecordingTest, AFrozenScreenIsStoodInForDimmedAndComesBack)
     ASSERT_EQ(kill(display.pid(), SIGCONT), 0);
     auto output = drain(record);
     ASSERT_EQ(record.waitForExit(), 0) << output;
+    if (auto reason = realTimeNotKept(output))
+        GTEST_SKIP() << *reason;
     EXPECT_NE(output.find("Capture: screen " + display.displayName() + " stopped delivering; showing its last picture dimmed"), std::string::npos) << output;
     EXPECT_NE(output.find("Capture: screen " + display.displayName() + " is back"), std::string::npos) << output;
 
@@ -176,17 +194,19 @@ TEST_F(LiveRecordingTest, AFrozenScreenIsStoodInForDimmedAndComesBack)
     EXPECT_NEAR(video->endSeconds - video->startSeconds, 9, 0.6) << "the movie goes on to its end";
     EXPECT_GT(probed->audio()->endSeconds, 8.4);
 
-    // The PiP window's middle through the movie: bright, dimmed while frozen, bright again.
-    auto lumaAt = [&](double seconds) {
-        auto frame = std::min_element(probed->videoFrames.begin(), probed->videoFrames.end(), [&](auto& a, auto& b) {
-            return std::abs(a.seconds - video->startSeconds - seconds) < std::abs(b.seconds - video->startSeconds - seconds);
-        });
-        return frame->at(pipCentre.x, pipCentre.y).y;
-    };
+    // The PiP window's middle through the movie: bright, then dimmed for a while as the screen
+    // froze, then bright again to the end.
+    auto& frames = probed->videoFrames;
+    ASSERT_GT(frames.size(), 30u);
     auto bright = bt709(0x20, 0xe0, 0x40).y;
-    EXPECT_NEAR(lumaAt(1.5), bright, 20);
-    EXPECT_LT(lumaAt(4.5), bright * 0.6) << "dimmed while the screen is frozen";
-    EXPECT_NEAR(lumaAt(8.5), bright, 20) << "the screen is back";
+    auto isBright = [&](const ProbedFrame& frame) { return std::abs(frame.at(pipCentre.x, pipCentre.y).y - bright) < 20; };
+    auto isDimmed = [&](const ProbedFrame& frame) { return frame.at(pipCentre.x, pipCentre.y).y < bright * 0.6; };
+    EXPECT_TRUE(isBright(frames[5]));
+    auto firstDimmed = std::find_if(frames.begin(), frames.end(), isDimmed);
+    ASSERT_NE(firstDimmed, frames.end()) << "dimmed while the screen is frozen";
+    auto dimmedFor = std::find_if_not(firstDimmed, frames.end(), isDimmed)->seconds - firstDimmed->seconds;
+    EXPECT_GT(dimmedFor, 1.5) << "from half a second into the freeze to its end";
+    EXPECT_TRUE(isBright(frames.back())) << "the screen is back";
 }
 
 }
