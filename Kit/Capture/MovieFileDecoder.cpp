@@ -1,5 +1,7 @@
 #include "Kit/Capture/MovieFileDecoder.hpp"
 
+#include "Kit/Writer/FFmpegLog.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -22,18 +24,42 @@ std::string errorText(int errorNumber)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(errorNumber, text, sizeof text);
-    return text;
+    auto logged = FFmpegLog::takeLastError();
+    return logged.empty() ? std::string(text) : std::string(text) + ": " + logged;
+}
+
+// The container the file's bytes say it is, whatever its name. By name alone FFmpeg takes any
+// ".txt" or ".bin" for text art, which any bytes decode into, so a file that is no movie would
+// play as a screenful of characters.
+const AVInputFormat* formatByContent(const std::filesystem::path& path, std::string& error)
+{
+    AVIOContext* io = nullptr;
+    if (int result = avio_open(&io, path.c_str(), AVIO_FLAG_READ); result < 0) {
+        error = errorText(result);
+        return nullptr;
+    }
+    const AVInputFormat* format = nullptr;
+    int score = av_probe_input_buffer2(io, &format, "", nullptr, 0, 0);
+    avio_closep(&io);
+    if (score < 0 || !format) {
+        FFmpegLog::takeLastError();
+        error = "FFmpeg recognises no format in its content";
+        return nullptr;
+    }
+    return format;
 }
 
 }
 
 std::unique_ptr<MovieFileDecoder> MovieFileDecoder::open(const std::filesystem::path& path, std::string& error)
 {
+    FFmpegLog::install();
     std::unique_ptr<MovieFileDecoder> decoder(new MovieFileDecoder);
     if (!decoder->openFile(path, error))
         return nullptr;
     if (!decoder->frameAt(0)) {
-        error = "no picture could be decoded";
+        auto logged = FFmpegLog::takeLastError();
+        error = "no picture could be decoded" + (logged.empty() ? std::string() : ": " + logged);
         return nullptr;
     }
     return decoder;
@@ -50,7 +76,10 @@ MovieFileDecoder::~MovieFileDecoder()
 
 bool MovieFileDecoder::openFile(const std::filesystem::path& path, std::string& error)
 {
-    if (int result = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr); result < 0) {
+    auto format = formatByContent(path, error);
+    if (!format)
+        return false;
+    if (int result = avformat_open_input(&m_format, path.c_str(), format, nullptr); result < 0) {
         error = errorText(result);
         return false;
     }

@@ -21,8 +21,9 @@ namespace kit {
 // session's capture thread).
 class MovieFileDecoder {
 public:
-    // Opens the file and decodes its first frame, so that a file that opens but holds nothing
-    // playable is refused here. Nothing, with the reason in `error`, when that fails.
+    // Opens the file as the container its content shows (never by its name alone) and decodes its
+    // first frame, so that a file that opens but holds nothing playable is refused here. Nothing,
+    // with the reason in `error` (FFmpeg's own last error beside it), when that fails.
     static std::unique_ptr<MovieFileDecoder> open(const std::filesystem::path& path, std::string& error);
 
     ~MovieFileDecoder();

@@ -49,13 +49,19 @@ DeviceProfile DeviceProfile::defaultProfile()
 
 std::optional<DeviceProfile> DeviceProfile::load(const std::filesystem::path& path)
 {
-    std::string error;
-    auto text = FileManager::contentsOfFile(path, &error);
-    if (!text) {
-        Console::print("DeviceProfile: unable to load " + path.string() + " (" + error + ")");
+    std::string problem;
+    auto profile = load(path, problem);
+    if (!profile)
+        Console::print("DeviceProfile: unable to load " + path.string() + " (" + problem + ")");
+    return profile;
+}
+
+std::optional<DeviceProfile> DeviceProfile::load(const std::filesystem::path& path, std::string& problem)
+{
+    auto text = FileManager::contentsOfFile(path, &problem);
+    if (!text)
         return std::nullopt;
-    }
-    return fromJSON(*text, path.string());
+    return fromJSON(*text, problem);
 }
 
 std::optional<std::filesystem::path> DeviceProfile::pathFromCommandLine(int argc, const char* const* argv)

@@ -33,10 +33,14 @@ struct DeviceProfile {
     static DeviceProfile defaultProfile();
 
     static std::optional<DeviceProfile> load(const std::filesystem::path& path);
+    // The same without the console line: what is wrong is left in `problem` (for a program that
+    // refuses the file in a line of its own).
+    static std::optional<DeviceProfile> load(const std::filesystem::path& path, std::string& problem);
     // The file named by "--device-profile PATH" (or "--device-profile=PATH"), if given.
     static std::optional<std::filesystem::path> pathFromCommandLine(int argc, const char* const* argv);
     // `source` names the text in the console line (a path, or "inline" for a test's text).
     static std::optional<DeviceProfile> fromJSON(std::string_view text, std::string_view source);
+    static std::optional<DeviceProfile> fromJSON(std::string_view text, std::string& problem);
     std::string toJSON() const;
 
     // The first camera at that position, if any.

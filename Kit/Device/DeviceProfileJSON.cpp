@@ -235,13 +235,22 @@ Json positionJSON(CameraPosition position)
 
 std::optional<DeviceProfile> DeviceProfile::fromJSON(std::string_view text, std::string_view source)
 {
+    std::string problem;
+    auto profile = fromJSON(text, problem);
+    if (!profile)
+        Console::print("DeviceProfile: unable to load " + std::string(source) + " (" + problem + ")");
+    return profile;
+}
+
+std::optional<DeviceProfile> DeviceProfile::fromJSON(std::string_view text, std::string& problem)
+{
     auto json = Json::parse(text, nullptr, false);
     FieldReader reader;
     if (json.is_discarded())
         reader.fail("profile", "not valid JSON");
     auto profile = json.is_discarded() ? DeviceProfile {} : readProfile(reader, json);
     if (reader.failed()) {
-        Console::print("DeviceProfile: unable to load " + std::string(source) + " (" + reader.problem() + ")");
+        problem = reader.problem();
         return std::nullopt;
     }
     return profile;

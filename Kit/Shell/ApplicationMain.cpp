@@ -16,6 +16,7 @@
 #include "Kit/Shell/HostScript.hpp"
 #include "Kit/Shell/LiveInputs.hpp"
 #include "Kit/Shell/ScriptRunner.hpp"
+#include "Kit/Shell/StartChecks.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/UI/Application/Application.hpp"
@@ -25,13 +26,11 @@
 #include "Kit/UI/Views/Window.hpp"
 
 #include <cstdlib>
-#include <system_error>
 
 namespace kit {
 
 namespace {
 
-constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
 std::string programName(int argc, char** argv)
@@ -39,17 +38,15 @@ std::string programName(int argc, char** argv)
     return argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : std::string("duvik");
 }
 
-// The sandbox root and the phone, as the device is when it is switched on.
-bool startPhone(const HostOptions& options, const LiveInputs& inputs)
+Sandbox::Path homeOf(const HostOptions& options)
 {
-    Sandbox::setRoot(options.home ? *options.home : Sandbox::rootFromCommandLine(0, nullptr));
-    auto profile = DeviceProfile::defaultProfile();
-    if (options.deviceProfile) {
-        auto loaded = DeviceProfile::load(*options.deviceProfile);
-        if (!loaded)
-            return false;
-        profile = *loaded;
-    }
+    return options.home ? *options.home : Sandbox::rootFromCommandLine(0, nullptr);
+}
+
+// The sandbox root and the phone, as the device is when it is switched on.
+void startPhone(const HostOptions& options, DeviceProfile profile, const LiveInputs& inputs)
+{
+    Sandbox::setRoot(homeOf(options));
     inputs.applyTo(profile);
     auto& screen = Screen::main();
     screen.setBounds(Rect::make(0, 0, profile.screen.size.width, profile.screen.size.height));
@@ -61,7 +58,6 @@ bool startPhone(const HostOptions& options, const LiveInputs& inputs)
     // upright at the screen's shape.
     if (inputs.usesScreen())
         Phone::shared().controls().rotate(LiveInputs::screenOrientation);
-    return true;
 }
 
 // What the host changed in the process-wide state of Kit, put back when it returns, so that a host
@@ -103,13 +99,13 @@ private:
     std::shared_ptr<TextMeasurer> m_previousMeasurer;
 };
 
-std::optional<HostScript> loadScript(const HostOptions& options)
+std::optional<HostScript> loadScript(const HostOptions& options, const std::string& program)
 {
     if (!options.script)
         return HostScript();
     auto loaded = HostScript::load(*options.script);
     if (auto* error = std::get_if<HostScript::Error>(&loaded)) {
-        Console::print(options.script->string() + ": " + error->message);
+        Console::print(program + ": " + options.script->string() + ": " + error->message);
         return std::nullopt;
     }
     return std::get<HostScript>(std::move(loaded));
@@ -180,12 +176,16 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
         Console::print(program + ": --camera plays a movie as both cameras; it cannot go with --back or --front");
         return exitUsage;
     }
-    std::error_code error;
-    if (options.camera && !std::filesystem::is_regular_file(*options.camera, error)) {
-        Console::print(program + ": --camera: no movie file " + options.camera->string());
+    if (auto problem = options.camera ? StartChecks::movie(*options.camera) : std::nullopt) {
+        Console::print(program + ": " + *problem);
         return exitUsage;
     }
-    auto script = loadScript(options);
+    auto profile = StartChecks::deviceProfile(options.deviceProfile);
+    if (auto* problem = std::get_if<std::string>(&profile)) {
+        Console::print(program + ": " + *problem);
+        return exitUsage;
+    }
+    auto script = loadScript(options, program);
     if (!script)
         return exitUsage;
     auto inputs = LiveInputs::open(choice);
@@ -193,9 +193,13 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
         Console::print(program + ": " + *problem);
         return exitUsage;
     }
+    // Last, as checking the home makes it: every other refusal leaves a missing home missing.
+    if (auto problem = StartChecks::home(homeOf(options), options.home.has_value())) {
+        Console::print(program + ": " + *problem);
+        return exitUsage;
+    }
     auto& liveInputs = std::get<LiveInputs>(inputs);
-    if (!startPhone(options, liveInputs))
-        return exitFailure;
+    startPhone(options, std::get<DeviceProfile>(std::move(profile)), liveInputs);
 
     // A launch starts a fresh application, as a process would.
     Application::shared().reset();

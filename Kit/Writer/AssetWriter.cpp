@@ -6,14 +6,11 @@
 #include "Kit/Media/SampleBuffer.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
 #include "Kit/Writer/AudioEncoder.hpp"
+#include "Kit/Writer/FFmpegLog.hpp"
 #include "Kit/Writer/FragmentedMovieFile.hpp"
 #include "Kit/Writer/VideoEncoder.hpp"
 
 #include <filesystem>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 namespace kit {
 
@@ -36,10 +33,8 @@ const char* assetWriterStatusName(AssetWriterStatus status)
 
 std::shared_ptr<AssetWriter> AssetWriter::create(const URL& outputURL, FileType fileType)
 {
-    // FFmpeg's progress chatter would flood standard error; its errors still show, and every
-    // failure reaches the writer's error text.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    // FFmpeg's own lines would flood the console; every failure reaches the writer's error text.
+    FFmpegLog::install();
     if (!outputURL.isFileURL()) {
         Console::print("AssetWriter: the output URL must be a file URL: " + outputURL.absoluteString());
         return nullptr;

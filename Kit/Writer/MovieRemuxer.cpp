@@ -1,6 +1,7 @@
 #include "Kit/Writer/MovieRemuxer.hpp"
 
 #include "Kit/Foundation/Volume.hpp"
+#include "Kit/Writer/FFmpegLog.hpp"
 #include "Kit/Writer/VideoEncoder.hpp"
 
 #include <algorithm>
@@ -11,10 +12,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 namespace kit {
 
@@ -258,8 +255,7 @@ bool MovieRemuxer::remuxInPlace(const std::filesystem::path& path, const std::ve
 {
     // FFmpeg's notes on what a copy lacks (an audio frame size) would flood standard error in a
     // process that recovers movies without having made a writer; every failure reaches `error`.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    FFmpegLog::install();
     auto temporary = path.parent_path() / ("." + path.filename().string() + ".finishing");
     std::error_code ignored;
     if (!remux(path, temporary, timings, readableBytes, error)) {
