@@ -3,6 +3,7 @@
 #include "Tests/Support/MovieProbe.hpp"
 #include "Tests/Support/ProgramPath.hpp"
 #include "Tests/Support/PulseAudioServer.hpp"
+#include "Tests/Support/ServerEnvironment.hpp"
 #include "Tests/Support/XvfbServer.hpp"
 
 #include <gtest/gtest.h>
@@ -35,27 +36,7 @@ FramePoint codedPointOfScreen(int x, int y)
 // sized 0.4 × 0.3.
 constexpr FramePoint pipCentre { int(1080 * 0.75), int(1920 * 0.21) };
 
-std::string drain(ChildProcess& process)
-{
-    std::string lines;
-    while (auto line = process.readLine(120s))
-        lines += *line + '\n';
-    return lines;
-}
 
-class ServerEnvironment {
-public:
-    ServerEnvironment(const XvfbServer& display, const PulseAudioServer& sound)
-    {
-        setenv("DISPLAY", display.displayName().c_str(), 1);
-        setenv("PULSE_SERVER", sound.address().c_str(), 1);
-    }
-    ~ServerEnvironment()
-    {
-        unsetenv("DISPLAY");
-        unsetenv("PULSE_SERVER");
-    }
-};
 
 // Ten seconds of a sine at half of full scale, as raw 16-bit mono samples for pacat.
 std::filesystem::path writeTone(const std::filesystem::path& folder, double frequency)
@@ -131,7 +112,7 @@ TEST_F(LiveRecordingTest, TheScreenAndAToneComeOutInTheMovieWhereTheyWere)
     ASSERT_TRUE(record.started());
     std::this_thread::sleep_for(2500ms);
     painter.move(square, 1400, 760);
-    auto output = drain(record);
+    auto output = record.readRemaining();
     ASSERT_EQ(record.waitForExit(), 0) << output;
     if (auto reason = realTimeNotKept(output))
         GTEST_SKIP() << *reason;
@@ -179,7 +160,7 @@ TEST_F(LiveRecordingTest, AFrozenScreenIsStoodInForDimmedAndComesBack)
     ASSERT_EQ(kill(display.pid(), SIGSTOP), 0);
     std::this_thread::sleep_for(3s);
     ASSERT_EQ(kill(display.pid(), SIGCONT), 0);
-    auto output = drain(record);
+    auto output = record.readRemaining();
     ASSERT_EQ(record.waitForExit(), 0) << output;
     if (auto reason = realTimeNotKept(output))
         GTEST_SKIP() << *reason;

@@ -1,5 +1,6 @@
 #include "Tests/Support/ChildProcess.hpp"
 #include "Tests/Support/PulseAudioServer.hpp"
+#include "Tests/Support/ServerEnvironment.hpp"
 #include "Tests/Support/XvfbServer.hpp"
 #include "Tools/AVSyncProbe/AVSyncProbe.hpp"
 
@@ -37,29 +38,7 @@ std::optional<double> droppedShare(const std::string& recorded)
     return double(dropped) / double(frames);
 }
 
-// The programs' standard output, for the test's own output when something fails.
-std::string drain(ChildProcess& process)
-{
-    std::string lines;
-    while (auto line = process.readLine(120s))
-        lines += *line + '\n';
-    return lines;
-}
 
-// The children find the private servers through the environment they inherit.
-class ServerEnvironment {
-public:
-    ServerEnvironment(const XvfbServer& display, const PulseAudioServer& sound)
-    {
-        setenv("DISPLAY", display.displayName().c_str(), 1);
-        setenv("PULSE_SERVER", sound.address().c_str(), 1);
-    }
-    ~ServerEnvironment()
-    {
-        unsetenv("DISPLAY");
-        unsetenv("PULSE_SERVER");
-    }
-};
 
 // duvik-flash-click flashes a private X server's screen and clicks into a private sound server's
 // null sink on one clock, while duvik-record films that screen as its back camera and hears the
@@ -75,12 +54,12 @@ TEST(RealClockSyncTest, ClicksStayWithTheirFlashesInARecordingOfTheScreen)
 
     ChildProcess flashClick({ DUVIK_FLASH_CLICK, "--sink", PulseAudioServer::nullSinkName });
     auto started = flashClick.readLine(30s);
-    ASSERT_TRUE(started && started->starts_with("duvik-flash-click: screen")) << started.value_or("no line") << '\n' << drain(flashClick);
+    ASSERT_TRUE(started && started->starts_with("duvik-flash-click: screen")) << started.value_or("no line") << '\n' << flashClick.readRemaining();
 
     auto movie = sound.folder() / "screen.mov";
     ChildProcess record({ DUVIK_RECORD, "--back", "screen", "--front", "simulated", "--microphone", "pulse:" + std::string(PulseAudioServer::nullSinkName) + ".monitor",
         "--seconds", recordingSeconds, "--home", (sound.folder() / "home").string(), "--output", movie.string() });
-    std::string recorded = drain(record);
+    std::string recorded = record.readRemaining();
     ASSERT_EQ(record.waitForExit(), 0) << recorded;
     flashClick.killAndReap();
 

@@ -124,4 +124,12 @@ std::optional<int> ChildProcess::waitForExit()
     return WEXITSTATUS(status);
 }
 
+std::string ChildProcess::readRemaining(std::chrono::milliseconds timeout)
+{
+    std::string lines;
+    while (auto line = readLine(timeout))
+        lines += *line + '\n';
+    return lines;
+}
+
 }

@@ -28,6 +28,9 @@ public:
 
     // The next line the child printed; nothing at its end or when the deadline passes.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // Every line still to come, each ended by a newline, until the output closes or a line takes
+    // longer than `timeout`: for a test's own output when something fails.
+    std::string readRemaining(std::chrono::milliseconds timeout = std::chrono::seconds(120));
     // The last of the lines the child printed so far, waiting for none.
     std::optional<std::string> lastLineSoFar();
 
