@@ -146,7 +146,7 @@ TEST_F(PipWindowTest, AHiddenWindowIsTheZeroRectangleAndShowsAgainWithTheSizeItW
     expectRect(controller->normalizedPipFrame(), Rect::make(frame.minX() / 390, frame.minY() / 844, 134 / 390.0, 262 / 844.0));
 }
 
-TEST_F(PipWindowTest, DraggingMovesTheWindowWithoutLimitAndKeepsItThroughLayoutPasses)
+TEST_F(PipWindowTest, DraggingMovesTheWindowPartlyOffScreenAndKeepsItThroughLayoutPasses)
 {
     auto start = controller->pipScreenView->frame().origin;
     // To the top left corner of the screen: the frame of the 390 × 844 example.
@@ -168,6 +168,71 @@ TEST_F(PipWindowTest, DraggingMovesTheWindowWithoutLimitAndKeepsItThroughLayoutP
     controller->view()->layoutIfNeeded();
     advanceSeconds(0.5);
     EXPECT_EQ(controller->pipScreenView->frame(), placed);
+}
+
+// However far a finger throws the window, a 44-point square of it stays on screen where a touch
+// finds it, the size steps keep that grip, and the mixer is told the rectangle the screen shows.
+TEST_F(PipWindowTest, AWindowDraggedFarPastAnEdgeOrCornerKeepsAGripOnScreen)
+{
+    struct Throw {
+        const char* name;
+        Point by;
+    } throws[] = {
+        { "left", { -3000, 0 } }, { "right", { 3000, 0 } }, { "top", { 0, -3000 } }, { "bottom", { 0, 3000 } },
+        { "top left", { -3000, -3000 } }, { "top right", { 3000, -3000 } },
+        { "bottom left", { -3000, 3000 } }, { "bottom right", { 3000, 3000 } }, { "down past the bottom", { -300, 700 } },
+    };
+    auto home = controller->pipScreenView->frame().origin;
+    for (auto& t : throws) {
+        SCOPED_TRACE(t.name);
+        // Each throw starts from the largest size, so the shrinking steps that follow matter.
+        while (controller->pipShape() != PipShape::circle2)
+            ASSERT_EQ(UserInput::tap(button(controller->pipShapeButton)), UserInput::Outcome::delivered);
+        auto origin = controller->pipScreenView->frame().origin;
+        ASSERT_EQ(drag({ home.x - origin.x, home.y - origin.y }), UserInput::Outcome::delivered);
+        ASSERT_EQ(drag(t.by), UserInput::Outcome::delivered);
+
+        for (int step = 0; step < 4; ++step) {
+            auto dumped = ViewTreeDump::dump(*controller->pipScreenView)["frame"];
+            Rect frame = Rect::make(dumped[0].get<double>(), dumped[1].get<double>(), dumped[2].get<double>(), dumped[3].get<double>());
+            Rect onScreen = Rect::make(std::max(frame.minX(), 0.0), std::max(frame.minY(), 0.0), 0, 0);
+            onScreen.size = { std::min(frame.maxX(), 390.0) - onScreen.minX(), std::min(frame.maxY(), 844.0) - onScreen.minY() };
+            EXPECT_GE(onScreen.width(), 44 - 1e-9) << frame.minX();
+            EXPECT_GE(onScreen.height(), 44 - 1e-9) << frame.minY();
+            if (step == 0 && std::abs(t.by.x) >= 3000) { // thrown past an edge: it rests against it
+                EXPECT_NEAR(onScreen.width(), 44, 1e-9);
+            }
+            if (step == 0 && std::abs(t.by.y) >= 700) {
+                EXPECT_NEAR(onScreen.height(), 44, 1e-9);
+            }
+            auto touched = window->hitTest({ onScreen.midX(), onScreen.midY() });
+            EXPECT_TRUE(touched && (touched == controller->pipScreenView || touched->isDescendant(*controller->pipScreenView)));
+            expectRect(controller->normalizedPipFrame(), Rect::make(frame.minX() / 390, frame.minY() / 844, frame.width() / 390, frame.height() / 844));
+            ASSERT_EQ(UserInput::tap(button(controller->pipShapeButton)), UserInput::Outcome::delivered);
+        }
+        // Hidden and shown again, it comes back where it rests.
+        auto rests = controller->pipScreenView->frame();
+        ASSERT_EQ(UserInput::tap(button(controller->hidePipButton)), UserInput::Outcome::delivered);
+        ASSERT_EQ(UserInput::tap(button(controller->hidePipButton)), UserInput::Outcome::delivered);
+        EXPECT_EQ(controller->pipScreenView->frame(), rests);
+    }
+}
+
+// The recording shows the grip where the screen shows it: the corner of the PiP camera in the
+// corner of the frame, and nothing of it elsewhere.
+TEST_F(PipWindowTest, TheRecordingShowsAWindowThrownPastACornerInThatCorner)
+{
+    start();
+    auto movie = recordIntoLibrary(1.0, [&] { ASSERT_EQ(drag({ -3000, 3000 }), UserInput::Outcome::delivered); });
+    auto normalized = controller->normalizedPipFrame();
+    EXPECT_NEAR(normalized.maxX(), 44 / 390.0, 1e-6);
+    EXPECT_NEAR(normalized.minY(), 1 - 44 / 844.0, 1e-6);
+    ASSERT_GE(movie.videoFrames.size(), 25u);
+    SyntheticPicture late(movie.videoFrames[movie.videoFrames.size() - 3]);
+    int gripWidth = int(44 / 390.0 * 1080), gripHeight = int(44 / 844.0 * 1920);
+    EXPECT_EQ(late.camera({ 8, 1920 - gripHeight + 8, gripWidth - 16, gripHeight - 16 }), SyntheticCamera::front);
+    EXPECT_EQ(late.camera({ gripWidth + 16, 1920 - gripHeight + 8, gripWidth, gripHeight - 16 }), SyntheticCamera::back);
+    EXPECT_EQ(late.camera({ 8, 1920 - 2 * gripHeight - 8, gripWidth - 16, gripHeight - 16 }), SyntheticCamera::back);
 }
 
 TEST_F(PipWindowTest, TheRecordingShowsTheWindowWhereTheUserPutItAndNothingWhileItIsHidden)

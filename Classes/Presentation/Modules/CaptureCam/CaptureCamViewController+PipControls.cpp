@@ -10,6 +10,16 @@
 #include "Kit/UI/Views/LayerTransaction.hpp"
 #include "Kit/UI/Views/LayoutConstraint.hpp"
 
+#include <algorithm>
+
+namespace {
+
+// A square of at least this many points of the window stays on screen, so a finger can always
+// take hold of it again: the smallest target a finger hits reliably.
+constexpr double pipGripPoints = 44;
+
+}
+
 // The window grows and shrinks around its centre.
 void CaptureCamViewController::pipShapeTapped(kit::Button&)
 {
@@ -19,6 +29,8 @@ void CaptureCamViewController::pipShapeTapped(kit::Button&)
     auto bounds = pipScreenView->bounds();
     bounds.size = pipShapeSize(m_pipShape);
     pipScreenView->setBounds(bounds);
+    // Shrinking around the centre can leave a window parked at an edge without its grip.
+    keepPipWindowOnScreen();
 
     auto pipPreview = pipDevicePosition() == kit::CaptureDevicePosition::back ? backCameraVideoPreviewView : frontCameraVideoPreviewView;
     pipPreview->setFrame(pipScreenView->bounds());
@@ -43,15 +55,38 @@ void CaptureCamViewController::hidePipTapped(kit::Button&)
     updateNormalizedPipFrame();
 }
 
-// Each callback moves the window by the movement since the last one. Nothing keeps the window on
-// screen: the user may park it partly outside.
+// Each callback moves the window by the movement since the last one. The user may park it partly
+// outside the screen, never so far that it cannot be touched again.
 void CaptureCamViewController::draggedView(kit::PanGestureRecognizer& sender)
 {
     auto translation = sender.translation(view().get());
     auto center = pipScreenView->center();
     pipScreenView->setCenter({ center.x + translation.x, center.y + translation.y });
+    keepPipWindowOnScreen();
     sender.setTranslation({ 0, 0 }, view().get());
     updateNormalizedPipFrame();
+}
+
+// Measured against the root view, which is the screen: the window's frame is taken there and the
+// correction applied to its centre, so a window inside another container is kept just the same.
+void CaptureCamViewController::keepPipWindowOnScreen()
+{
+    auto root = view();
+    auto container = pipScreenView->superview();
+    if (!root || !container)
+        return;
+    auto screen = root->bounds();
+    auto window = pipScreenView->convert(pipScreenView->bounds(), root.get());
+    auto keep = [](double origin, double length, double screenMin, double screenMax) {
+        double grip = std::min(pipGripPoints, length);
+        return std::clamp(origin, screenMin + grip - length, std::max(screenMin + grip - length, screenMax - grip));
+    };
+    kit::Point shift { keep(window.minX(), window.width(), screen.minX(), screen.maxX()) - window.minX(),
+        keep(window.minY(), window.height(), screen.minY(), screen.maxY()) - window.minY() };
+    if (shift.x == 0 && shift.y == 0)
+        return;
+    auto centerInRoot = container->convert(pipScreenView->center(), root.get());
+    pipScreenView->setCenter(container->convertFrom(kit::Point { centerInRoot.x + shift.x, centerInRoot.y + shift.y }, root.get()));
 }
 
 void CaptureCamViewController::swapTapped(kit::Button&)

@@ -89,6 +89,8 @@ public:
     void draggedView(kit::PanGestureRecognizer& sender);
     void swapTapped(kit::Button& sender);
     void togglePiP();
+    // Moves the window back until a finger's grip of it is on screen; main thread.
+    void keepPipWindowOnScreen();
     PipShape pipShape() const { return m_pipShape; }
     bool isPipEnabled() const { return m_isPipEnabled; }
 
