@@ -4,13 +4,13 @@
 // screen and its session on the real clock, and one recording at 1080 × 1920 started and stopped
 // by taps on the record button, as the host's scripts tap it.
 //
-//   AppRecordingDriver HOME SECONDS [--grain] [-- DUVIK-ARGUMENT...]
+//   AppRecordingDriver HOME SECONDS [-- DUVIK-ARGUMENT...]
 //
 // HOME becomes a sandbox whose user has been through the onboarding and allowed the camera, the
 // microphone and the photo library, so the application starts on the capture screen, as it does
 // from its second launch on. A second after the session runs the record button is tapped; SECONDS
-// later it is tapped again; once the movie is in the photo library the window is closed. With
-// --grain the cameras film their scenes under sensor grain, which costs the encoder what a
+// later it is tapped again; once the movie is in the photo library the window is closed. The
+// phone's own cameras film their drawn worlds under sensor grain, which costs the encoder what a
 // camera's pictures do. Arguments after "--" go to duvik as a user gives them: real inputs in the
 // phone's place, for instance "-- --back screen --front simulated --microphone pulse:NAME".
 //
@@ -24,10 +24,7 @@
 #include "Classes/Application/AppDelegate.hpp"
 #include "Classes/Capture/MovieRecorder.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
-#include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
-#include "Kit/Capture/DefaultSources.hpp"
-#include "Kit/Capture/SensorGrainSource.hpp"
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyService.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
@@ -362,14 +359,13 @@ void printResults(const Results& r, double processCPU, double processSeconds)
 
 int usage()
 {
-    std::cerr << "usage: AppRecordingDriver HOME SECONDS [--grain] [-- DUVIK-ARGUMENT...]\n";
+    std::cerr << "usage: AppRecordingDriver HOME SECONDS [-- DUVIK-ARGUMENT...]\n";
     return 2;
 }
 
 struct Arguments {
     std::string home;
     double seconds = 0;
-    bool grain = false;
     std::vector<std::string> duvikArguments;
 };
 
@@ -381,8 +377,6 @@ std::optional<Arguments> parse(int argc, char** argv)
     arguments.home = argv[1];
     arguments.seconds = std::atof(argv[2]);
     int index = 3;
-    if (index < argc && std::string(argv[index]) == "--grain")
-        arguments.grain = true, ++index;
     if (index < argc && std::string(argv[index]) == "--")
         arguments.duvikArguments.assign(argv + index + 1, argv + argc), index = argc;
     if (index != argc || !(arguments.seconds > 0))
@@ -402,11 +396,6 @@ int main(int argc, char** argv)
     double seconds = parsed->seconds;
     useOffscreenDisplay();
     prepareSandbox(home);
-    if (parsed->grain) {
-        kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) -> std::unique_ptr<kit::VideoSource> {
-            return kit::SensorGrainSource::create(kit::DefaultSources::makeVideoSource(camera));
-        });
-    }
 
     Results results;
     const kit::DesktopWindow* desktop = nullptr;

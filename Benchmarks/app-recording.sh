@@ -15,20 +15,18 @@
 # whole run with start-up and saving) and the peak memory, beside their goals (0 dropped, every
 # camera frame drawn: 30 a second, 60 ticks a second).
 #
-# With --grain the cameras film their scenes under sensor grain, which costs the encoder what a
-# camera's pictures do (the application's own cameras draw clean synthetic scenes).
+# The phone's own cameras film their drawn worlds under sensor grain, which costs the encoder what
+# a camera's pictures do.
 #
-# Usage: bash Benchmarks/app-recording.sh [--seconds N] [--grain] [--build-dir DIR]
+# Usage: bash Benchmarks/app-recording.sh [--seconds N] [--build-dir DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=30
-grain=()
 build_dir=build-release
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds) seconds="$2"; shift 2 ;;
-        --grain) grain=(--grain); shift ;;
         --build-dir) build_dir="$2"; shift 2 ;;
         -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
@@ -41,12 +39,12 @@ build_benchmark "$build_dir" AppRecordingDriver RecordingDriver
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== The whole application recording 1080 x 1920 at 30 fps with its window drawing at 60 fps: $seconds s${grain:+, cameras under sensor grain}"
+echo "== The whole application recording 1080 x 1920 at 30 fps with its window drawing at 60 fps: $seconds s"
 echo "machine: $(nproc) CPUs; build: $build_dir ($(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build_dir/CMakeCache.txt")); load at start:$(uptime | sed 's/.*load average://')"
 
 mkdir -p "$work/home"
 status=0
-"$build_dir/Benchmarks/AppRecordingDriver" "$work/home" "$seconds" "${grain[@]}" >"$work/out" 2>"$work/err" || status=$?
+"$build_dir/Benchmarks/AppRecordingDriver" "$work/home" "$seconds" >"$work/out" 2>"$work/err" || status=$?
 if [ "$status" != 0 ]; then
     echo "the driver failed (exit status $status):" >&2
     cat "$work/out" "$work/err" >&2
