@@ -1,8 +1,8 @@
 #include "Kit/Render/AlertPainter.hpp"
 
-#include "Kit/Render/AlertLayout.hpp"
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Views/AlertLayout.hpp"
 #include "Kit/UI/Views/AlertView.hpp"
 
 #include <algorithm>

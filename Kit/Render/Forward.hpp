@@ -4,7 +4,6 @@
 
 namespace kit {
 
-class AlertLayout;
 class AlertPainter;
 class CairoCanvas;
 class NavigationBarPainter;
@@ -13,6 +12,5 @@ class TableCellPainter;
 class TextPainter;
 class ViewPainter;
 class WindowRenderer;
-struct TextStyle;
 
 }

@@ -1,17 +1,15 @@
 #include "Kit/Render/NavigationBarPainter.hpp"
 
 #include "Kit/Render/TextPainter.hpp"
-#include "Kit/Render/TextStyle.hpp"
 #include "Kit/UI/Views/BarButtonItem.hpp"
 #include "Kit/UI/Views/NavigationBar.hpp"
 #include "Kit/UI/Views/NavigationItem.hpp"
+#include "Kit/UI/Views/TextStyle.hpp"
 
 namespace kit {
 
 namespace {
 
-constexpr double edgeInset = 16;
-constexpr double buttonWidth = 100;
 const Color lightBar = Color::rgb(0.97, 0.97, 0.97);
 const Color defaultShadow = Color::black(0.3);
 const Color systemBlue = Color::rgb(0, 122 / 255.0, 1);
@@ -66,17 +64,14 @@ void NavigationBarPainter::draw(cairo_t* context, TextPainter& text, const Navig
     auto item = bar.topItem();
     if (!item)
         return;
-    double sideWidth = std::min(buttonWidth, bounds.width() / 4);
-    Rect left = Rect::make(bounds.minX() + edgeInset, bounds.minY(), sideWidth, bounds.height());
-    Rect right = Rect::make(bounds.maxX() - edgeInset - sideWidth, bounds.minY(), sideWidth, bounds.height());
-    Rect middle = Rect::make(left.maxX(), bounds.minY(), std::max(0.0, right.minX() - left.maxX()), bounds.height());
-    text.drawText(context, item->title(), titleStyle(bar), middle);
+    auto frames = bar.itemFrames();
+    text.drawText(context, item->title(), titleStyle(bar), frames.title);
     if (auto& leftItem = item->leftBarButtonItem())
-        drawItem(context, text, bar, leftItem->title(), leftItem.get(), left, TextAlignment::left);
-    else if (bar.items().size() > 1 && !item->hidesBackButton())
-        drawItem(context, text, bar, "\u2039 " + bar.items()[bar.items().size() - 2]->title(), nullptr, left, TextAlignment::left);
+        drawItem(context, text, bar, leftItem->title(), leftItem.get(), frames.left, TextAlignment::left);
+    else if (bar.showsBackButton())
+        drawItem(context, text, bar, "\u2039 " + bar.items()[bar.items().size() - 2]->title(), nullptr, frames.left, TextAlignment::left);
     if (auto& rightItem = item->rightBarButtonItem())
-        drawItem(context, text, bar, rightItem->title(), rightItem.get(), right, TextAlignment::right);
+        drawItem(context, text, bar, rightItem->title(), rightItem.get(), frames.right, TextAlignment::right);
 }
 
 }

@@ -1,7 +1,7 @@
 #include "Kit/Render/TextPainter.hpp"
 
-#include "Kit/Render/TextStyle.hpp"
 #include "Kit/UI/Views/Label.hpp"
+#include "Kit/UI/Views/TextStyle.hpp"
 
 namespace kit {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/Render/AlertLayout.hpp"
+#include "Kit/UI/Views/AlertLayout.hpp"
 
 #include <filesystem>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Kit/Render/AlertLayout.hpp"
+#include "Kit/UI/Views/AlertLayout.hpp"
 
 #include "Kit/UI/Controllers/AlertController.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kit/Foundation/Geometry.hpp"
-#include "Kit/Render/TextStyle.hpp"
+#include "Kit/UI/Views/TextStyle.hpp"
 
 #include <functional>
 #include <optional>

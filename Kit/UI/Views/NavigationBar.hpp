@@ -4,12 +4,14 @@
 #include "Kit/UI/Views/TextAttributes.hpp"
 #include "Kit/UI/Views/View.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace kit {
 
+class BarButtonItem;
 class Image;
 class NavigationItem;
 
@@ -17,10 +19,20 @@ class NavigationItem;
 // the bar's colours. Every visual choice stays in the model for the renderer.
 // The tint all navigation bars use unless a bar has its own is appearanceTintColor(), a process-
 // wide value like the platform's appearance proxy.
+// The top item's buttons are not views: the bar places them (itemFrames, which the renderer draws
+// by) and a touch inside the bar goes to the button drawn under it (tapAt).
 // Thread-bound to the main thread.
 class NavigationBar : public View {
 public:
     static constexpr double height = 44;
+
+    // Where the top item's parts sit, in the bar's bounds: the left button (or the back button),
+    // the title and the right button.
+    struct ItemFrames {
+        Rect left;
+        Rect title;
+        Rect right;
+    };
 
     using View::View;
     std::string className() const override { return "NavigationBar"; }
@@ -49,6 +61,16 @@ public:
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return m_items; }
     void setItems(std::vector<std::shared_ptr<NavigationItem>> items) { setDrawn(m_items, std::move(items)); }
     std::shared_ptr<NavigationItem> topItem() const { return m_items.empty() ? nullptr : m_items.back(); }
+    // A back button is shown when an item lies under the top one and the top one neither hides it
+    // nor has a left button of its own.
+    bool showsBackButton() const;
+    // What the back button does: its navigation controller pops.
+    void setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
+
+    ItemFrames itemFrames() const;
+    // The user's touch at a point of the bar: the button under it acts. False when no enabled
+    // button is there.
+    bool tapAt(Point point);
 
     void dumpProperties(nlohmann::json& properties) const override;
 
@@ -59,6 +81,7 @@ private:
     NavigationBarAppearance m_standardAppearance;
     std::optional<NavigationBarAppearance> m_scrollEdgeAppearance;
     std::vector<std::shared_ptr<NavigationItem>> m_items;
+    std::function<void()> m_backAction;
 };
 
 }
