@@ -124,7 +124,8 @@ TEST_F(DuvikPhotosTest, ListingAndExportingChangeNothingInTheLibrary)
     EXPECT_EQ(fileBytes(other / "Photos" / "Photos.sqlite"), damaged);
     EXPECT_FALSE(std::filesystem::exists(other / "Photos" / "Photos.sqlite.corrupt"));
 
-    // A home that has no library yet lists nothing, and is not given one.
+    // A library nobody has saved to yet lists nothing, and is not given a catalog.
+    std::filesystem::create_directories(sandboxRoot() / "new home" / "Photos");
     auto empty = runDuvikPhotos("--home '" + (sandboxRoot() / "new home").string() + "'", errors());
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.output, "");

@@ -2,13 +2,15 @@
 //
 //     duvik-photos [--home DIR]                               one line per asset
 //     duvik-photos [--home DIR] --export ID --output PATH     copies the original of asset ID to PATH
+//     duvik-photos --help                                     this usage
 //
 // Each option takes its value as "--name value" or "--name=value". A list line holds, separated by
 // tabs: the local identifier, "video" or "photo", the creation date (UTC), the size as shown in
 // pixels, the duration in seconds, the EXIF orientation (photos) or the rotation in degrees
-// (movies), and the file name. Exit status: 0 done, 1 the export failed, 2 bad arguments. It opens
-// the library read-only: it never cleans up or rebuilds it (the application does, when it opens it),
-// so it is safe to run while the application saves.
+// (movies), and the file name. Exit status: 0 done, 1 the export failed, 2 bad arguments or a home
+// without a photo library. It opens the library read-only: it never makes, cleans up or rebuilds
+// one (the application does, when it opens it), so it is safe to run while the application saves,
+// and a mistyped home is refused instead of listed as an empty library.
 
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/FileManager.hpp"
@@ -16,6 +18,8 @@
 #include "Kit/Photos/PhotoLibrary.hpp"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -23,7 +27,14 @@
 
 namespace {
 
+constexpr const char* usage = "usage: duvik-photos [--home DIR] [--export ID --output PATH] [--help]\n"
+                              "  --home DIR     the sandbox whose library to read (else DUVIK_HOME, else $XDG_DATA_HOME/duvik)\n"
+                              "  --export ID    copy the original of the asset with this local identifier ...\n"
+                              "  --output PATH  ... to this file\n"
+                              "Without --export, one line per asset, newest first.";
+
 struct Options {
+    bool help = false;
     std::optional<std::string> home;
     std::optional<std::string> exportIdentifier;
     std::optional<std::string> output;
@@ -37,6 +48,10 @@ std::optional<Options> parse(int argc, char** argv)
         std::string_view argument = argv[i];
         auto equals = argument.find('=');
         std::string_view name = argument.substr(0, equals);
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            continue;
+        }
         std::optional<std::string>* target = name == "--home" ? &options.home
             : name == "--export"                              ? &options.exportIdentifier
             : name == "--output"                              ? &options.output
@@ -98,6 +113,18 @@ int exportAsset(const kit::PhotoLibrary& library, const std::string& identifier,
     return 0;
 }
 
+// The library the application made under `home`: its Photos folder, with or without a catalog yet.
+std::optional<std::string> libraryProblem(const std::filesystem::path& home, bool fromOption)
+{
+    auto named = (fromOption ? "--home " : "the home ") + home.string();
+    std::error_code error;
+    if (!std::filesystem::is_directory(home, error))
+        return named + ": no such folder";
+    if (!std::filesystem::is_directory(home / "Photos", error))
+        return named + ": no photo library in it (no Photos folder)";
+    return std::nullopt;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -105,9 +132,18 @@ int main(int argc, char** argv)
     auto options = parse(argc, argv);
     if (!options)
         return 2;
+    if (options->help) {
+        std::printf("%s\n", usage);
+        return 0;
+    }
+    auto home = options->home ? std::filesystem::path(*options->home) : kit::Sandbox::rootFromCommandLine(0, nullptr);
+    if (auto problem = libraryProblem(home, options->home.has_value())) {
+        std::fprintf(stderr, "duvik-photos: %s\n", problem->c_str());
+        return 2;
+    }
     // The library's own lines (a catalog it cannot read) go beside the errors, so the list stays a list.
     kit::Console::setSink([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
-    kit::Sandbox::setRoot(kit::Sandbox::rootFromCommandLine(argc, argv));
+    kit::Sandbox::setRoot(home);
     // Read-only: the application may be importing into this library right now, and what looks
     // like a leftover to a clean-up may be its import in progress.
     auto library = kit::PhotoLibrary::open(kit::Sandbox::root() / "Photos", kit::LibraryAccess::readOnly);

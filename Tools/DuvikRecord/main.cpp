@@ -3,12 +3,13 @@
 // camera and microphone prompts.
 //
 //     duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE]
-//                  [--flash-click] [--back ID] [--front ID] [--microphone ID]
+//                  [--flash-click] [--back ID] [--front ID] [--microphone ID] [--help]
 //
 // The movie is written beside PATH as PATH.partial and renamed over PATH only when complete, so a
 // failed run leaves an older movie there untouched; PATH must not be a folder. Options take their
 // value as "--name value" or "--name=value"; a bad argument or a failure is named in a line of its
-// own, and bad arguments exit with 2.
+// own, and bad arguments exit with 2: a home that cannot be made or written and a device profile
+// that does not read among them, refused before anything is made (a missing home stays missing).
 //
 // --flash-click films a strobe and hears a clicker firing together once a second instead of the
 // synthetic pictures and tones, for duvik-avsync to measure the movie's sound against its picture.
@@ -33,6 +34,7 @@
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Shell/LiveInputs.hpp"
+#include "Kit/Shell/StartChecks.hpp"
 #include "Kit/UI/Application/PhoneConnection.hpp"
 #include "Kit/UI/Application/Device.hpp"
 
@@ -49,11 +51,14 @@ struct Options {
     kit::CaptureDevicePosition pip = kit::CaptureDevicePosition::front;
     std::filesystem::path output = "duvik.mov";
     bool flashClick = false;
+    bool help = false;
+    std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> deviceProfile;
     kit::LiveInputs::Choice inputs;
 };
 
 constexpr std::string_view usage = "usage: duvik-record [--seconds N] [--pip back|front] [--output PATH] [--home DIR] [--device-profile FILE] [--flash-click]\n"
-                                   "                    [--back ID] [--front ID] [--microphone ID]";
+                                   "                    [--back ID] [--front ID] [--microphone ID] [--help]";
 
 // One line that names what is wrong with the command line; the caller then prints the usage.
 struct BadArgument {
@@ -119,7 +124,7 @@ double parseSeconds(std::string_view text)
     char* end = nullptr;
     double seconds = std::strtod(copy.c_str(), &end);
     if (end != copy.c_str() + copy.size() || !(seconds > 0 && seconds <= 3600))
-        throw BadArgument { "--seconds " + copy + ": not a number of seconds from 0 to 3600" };
+        throw BadArgument { "--seconds " + copy + ": not a number of seconds above 0 and up to 3600" };
     return seconds;
 }
 
@@ -158,11 +163,17 @@ Options parse(int argc, char** argv)
                 throw BadArgument { std::string(name) + " given twice" };
             slot = std::string(arguments.value());
         } else if (name == "--home" || name == "--device-profile") {
-            arguments.value(); // read by the sandbox and the phone
+            auto& slot = name == "--home" ? options.home : options.deviceProfile;
+            slot = std::string(arguments.value());
+        } else if (name == "--help" || name == "-h") {
+            arguments.expectNoValue();
+            options.help = true;
         } else {
             throw BadArgument { "unknown argument " + std::string(name) };
         }
     }
+    if (options.help)
+        return options;
     checkOutput(options.output);
     if (options.inputs.back.has_value() != options.inputs.front.has_value())
         throw BadArgument { "a recording films two cameras: give --back and --front together (one may be simulated)" };
@@ -171,23 +182,35 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-bool startPhone(int argc, char** argv, const kit::LiveInputs& inputs)
+std::filesystem::path homeOf(const Options& options)
 {
-    kit::Sandbox::setRoot(kit::Sandbox::rootFromCommandLine(argc, argv));
-    auto profile = kit::DeviceProfile::defaultProfile();
-    if (auto path = kit::DeviceProfile::pathFromCommandLine(argc, argv)) {
-        auto loaded = kit::DeviceProfile::load(*path);
-        if (!loaded)
-            return false;
-        profile = *loaded;
-    }
+    return options.home ? *options.home : kit::Sandbox::rootFromCommandLine(0, nullptr);
+}
+
+// The device profile, the real inputs and the home, in that order: the home is made by its check,
+// so it comes last.
+std::optional<std::string> checkAtTheDoor(const Options& options, kit::DeviceProfile& profile, std::optional<kit::LiveInputs>& inputs)
+{
+    auto loaded = kit::StartChecks::deviceProfile(options.deviceProfile);
+    if (auto* problem = std::get_if<std::string>(&loaded))
+        return *problem;
+    profile = std::get<kit::DeviceProfile>(loaded);
+    auto opened = kit::LiveInputs::open(options.inputs);
+    if (auto* problem = std::get_if<std::string>(&opened))
+        return *problem;
+    inputs = std::get<kit::LiveInputs>(std::move(opened));
+    return kit::StartChecks::home(homeOf(options), options.home.has_value());
+}
+
+void startPhone(const Options& options, kit::DeviceProfile profile, const kit::LiveInputs& inputs)
+{
+    kit::Sandbox::setRoot(homeOf(options));
     inputs.applyTo(profile);
     kit::Phone::shared().reset(profile);
     if (inputs.usesScreen())
         kit::Phone::shared().controls().rotate(kit::LiveInputs::screenOrientation);
     inputs.install();
     kit::Phone::shared().privacyStore()->setPrompter(std::make_shared<kit::ScriptedPermissionPrompter>(kit::ScriptedPermissionPrompter::Policy::alwaysAllow));
-    return true;
 }
 
 void useFlashAndClickSources()
@@ -273,15 +296,17 @@ int main(int argc, char** argv)
         kit::Console::print(usage);
         return 2;
     }
-    auto inputs = kit::LiveInputs::open(options->inputs);
-    if (auto* problem = std::get_if<std::string>(&inputs)) {
+    if (options->help) {
+        kit::Console::print(usage);
+        return 0;
+    }
+    kit::DeviceProfile profile;
+    std::optional<kit::LiveInputs> inputs;
+    if (auto problem = checkAtTheDoor(*options, profile, inputs)) {
         kit::Console::print("duvik-record: " + *problem);
         return 2;
     }
-    if (!startPhone(argc, argv, std::get<kit::LiveInputs>(inputs))) {
-        kit::Console::print("duvik-record: the device profile could not be loaded");
-        return 1;
-    }
+    startPhone(*options, std::move(profile), *inputs);
     // As the capture screen does when it starts: movies a killed run left behind go to the library.
     RecordingRecovery::recoverMovies(kit::Sandbox::temporaryDirectory());
     if (options->flashClick)

@@ -2,7 +2,7 @@
 // one process on one clock (CLOCK_MONOTONIC), to measure a recording of the screen and a
 // microphone with duvik-avsync:
 //
-//     duvik-flash-click [--seconds N] [--sink NAME] [--display NAME] [--motion]
+//     duvik-flash-click [--seconds N] [--sink NAME] [--display NAME] [--motion] [--help]
 //
 // About once a second (every 1.005 s), from half a second after both devices are ready, the
 // screen turns white for a tenth of a second, and a 10 ms click of a 1 kHz tone (Kit's
@@ -34,7 +34,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr std::string_view usage = "usage: duvik-flash-click [--seconds N] [--sink NAME] [--display NAME] [--motion]";
+constexpr std::string_view usage = "usage: duvik-flash-click [--seconds N] [--sink NAME] [--display NAME] [--motion] [--help]";
 constexpr auto flashDuration = std::chrono::milliseconds(100);
 // A camera sees a flash at its first frame after it: up to a frame late, depending on where the
 // flash falls between its frames. A period a little over a second moves each flash 5 ms further
@@ -49,6 +49,7 @@ struct Options {
     std::string sink;
     std::string display;
     bool motion = false;
+    bool help = false;
 };
 
 // Set by the signal handler, read by the loop between waits.
@@ -88,6 +89,10 @@ std::optional<Options> parse(int argc, char** argv)
         std::string name(argument.substr(0, equals));
         if (name == "--motion" && equals == std::string_view::npos) {
             options.motion = true;
+            continue;
+        }
+        if ((name == "--help" || name == "-h") && equals == std::string_view::npos) {
+            options.help = true;
             continue;
         }
         if (name != "--seconds" && name != "--sink" && name != "--display") {
@@ -233,6 +238,10 @@ int main(int argc, char** argv)
     if (!options) {
         std::printf("%.*s\n", int(usage.size()), usage.data());
         return 2;
+    }
+    if (options->help) {
+        std::printf("%.*s\n", int(usage.size()), usage.data());
+        return 0;
     }
     installStopSignals();
     std::string error;
