@@ -50,9 +50,11 @@ LiveCameraStream::LiveCameraStream(std::shared_ptr<DispatchQueue> queue, std::sh
     , m_clock(std::move(clock))
     , m_source(std::move(source))
     , m_delivery(std::move(delivery))
+    , m_deviceQueue(DispatchQueue::create("live camera device"))
 {
 }
 
+// No task is left that could use the source: each holds the stream while it runs.
 LiveCameraStream::~LiveCameraStream()
 {
     if (m_sourceOpen)
@@ -66,37 +68,75 @@ void LiveCameraStream::start(double frameRate)
     m_state = State::live;
     m_lastArrival = m_clock->now();
     m_lastReopen = m_lastArrival;
-    if (!open()) {
-        Console::print("Capture: " + m_source->description() + " cannot be opened: " + m_lastOpenError);
-        m_state = State::closed;
-    }
+    open();
     watch();
 }
 
+// A device that hangs (a frozen display, a webcam stuck on its bus) holds only its own queue; the
+// stop waits for it, because the device must be let go before the session says it stopped.
 void LiveCameraStream::stop()
 {
     m_running = false;
-    if (m_sourceOpen)
-        m_source->stop();
+    if (m_sourceOpen || m_opening) {
+        auto self = shared_from_this();
+        m_deviceQueue->sync([self] {
+            if (self->m_deviceStarted)
+                self->m_source->stop();
+            self->m_deviceStarted = false;
+        });
+    }
     m_sourceOpen = false;
     m_lastPicture = nullptr;
     m_dimmedPicture = nullptr;
 }
 
-bool LiveCameraStream::open()
+// Opening a device may take long or hang, so it happens on the device's own queue while the
+// engine's goes on (standing in for the camera meanwhile); the answer comes back to opened().
+void LiveCameraStream::open()
 {
     if (!m_delivery.ready()) {
-        m_lastOpenError = "the camera cannot be used now";
-        return false;
+        opened(false, "the camera cannot be used now");
+        return;
     }
+    m_opening = true;
     std::weak_ptr<LiveCameraStream> weakSelf = weak_from_this();
     auto handler = [weakSelf](LiveVideoSource::Frame frame) {
         if (auto self = weakSelf.lock())
             self->receive(std::move(frame));
     };
-    m_lastOpenError.clear();
-    m_sourceOpen = m_source->start(m_frameRate, std::move(handler), m_lastOpenError);
-    return m_sourceOpen;
+    m_deviceQueue->async([self = shared_from_this(), handler = std::move(handler), frameRate = m_frameRate]() mutable {
+        std::string error;
+        bool started = self->m_source->start(frameRate, std::move(handler), error);
+        self->m_deviceStarted = started;
+        self->m_queue->async([self, started, error] { self->opened(started, error); });
+    });
+}
+
+void LiveCameraStream::opened(bool started, const std::string& error)
+{
+    m_opening = false;
+    if (!m_running) {
+        if (started)
+            m_deviceQueue->async([self = shared_from_this()] {
+                if (self->m_deviceStarted)
+                    self->m_source->stop();
+                self->m_deviceStarted = false;
+            });
+        return;
+    }
+    m_sourceOpen = started;
+    if (started) {
+        if (m_state == State::closed)
+            m_state = State::standingIn;
+        return;
+    }
+    // One line for an outage, not one per try; a new reason is a new line.
+    if (m_state == State::closed && error == m_lastOpenError)
+        return;
+    bool firstOpen = !m_hasDelivered && m_state == State::live;
+    Console::print("Capture: " + m_source->description() + " cannot be opened: " + error + (firstOpen ? "" : "; trying again every second"));
+    m_lastOpenError = error;
+    m_state = State::closed;
 }
 
 // On the source's thread: only the handover happens here.
@@ -188,23 +228,22 @@ void LiveCameraStream::standIn(Clock::TimePoint now)
 }
 
 // A device silent for long is closed and opened again; one that cannot be opened is tried again
-// every second, with one line for the outage, not one per try.
+// every second. A try still under way is waited for, not doubled.
 void LiveCameraStream::reopen(Clock::TimePoint now)
 {
+    if (m_opening)
+        return;
     m_lastReopen = now;
     if (m_sourceOpen) {
         Console::print("Capture: " + m_source->description() + " is silent; reopening it");
-        m_source->stop();
+        m_deviceQueue->async([self = shared_from_this()] {
+            if (self->m_deviceStarted)
+                self->m_source->stop();
+            self->m_deviceStarted = false;
+        });
         m_sourceOpen = false;
     }
-    auto previousError = m_lastOpenError;
-    if (open()) {
-        m_state = m_state == State::closed ? State::standingIn : m_state;
-        return;
-    }
-    if (m_state != State::closed || m_lastOpenError != previousError)
-        Console::print("Capture: " + m_source->description() + " cannot be opened: " + m_lastOpenError + "; trying again every second");
-    m_state = State::closed;
+    open();
 }
 
 Clock::TimePoint LiveCameraStream::kitTime(std::chrono::steady_clock::time_point captureTime) const

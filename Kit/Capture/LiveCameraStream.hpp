@@ -25,7 +25,9 @@ class PixelBuffer;
 // these turns is one console line. Frames the device or the handover lost are reported dropped.
 //
 // Threads: start, stop and every delivery run on the engine's queue; the source's thread only
-// queues frames there (at most two waiting; more are dropped and reported).
+// queues frames there (at most two waiting; more are dropped and reported). The source itself is
+// started and stopped on a queue of its own ("live camera device"), so a device that hangs while
+// opening never holds up the other camera or the sound.
 class LiveCameraStream : public std::enable_shared_from_this<LiveCameraStream> {
 public:
     struct Delivery {
@@ -55,7 +57,8 @@ public:
 private:
     enum class State { live, standingIn, closed };
 
-    bool open();
+    void open();
+    void opened(bool started, const std::string& error);
     void receive(LiveVideoSource::Frame frame);
     void deliver(LiveVideoSource::Frame frame);
     void watch();
@@ -69,11 +72,15 @@ private:
     std::unique_ptr<LiveVideoSource> m_source;
     Delivery m_delivery;
     std::atomic<int> m_waiting { 0 }; // frames queued by the source's thread, not yet delivered
+    // The source is started and stopped here, so a device that hangs holds only this queue.
+    std::shared_ptr<DispatchQueue> m_deviceQueue;
+    bool m_deviceStarted { false }; // on the device queue only
 
     // On the engine's queue only.
     double m_frameRate { 30 };
     bool m_running { false };
     bool m_sourceOpen { false };
+    bool m_opening { false }; // a start is under way on the device queue
     State m_state { State::live };
     Clock::TimePoint m_lastArrival;  // when the last real frame reached the queue
     Clock::TimePoint m_lastTime;     // the last presentation time handed out

@@ -3,6 +3,7 @@
 #include "Kit/Capture/LiveVideoSource.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
 
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -19,11 +20,14 @@ public:
         int starts = 0;                // guarded by mutex
         bool plugged = true;           // guarded by mutex
 
-        // A frame of one grey level, captured now, from the test's thread.
+        std::condition_variable started;
+
+        // A frame of one grey level, captured now, from the test's thread, once the camera is
+        // open (it opens on a queue of its own, in real time).
         bool push(uint8_t level)
         {
             std::unique_lock lock(mutex);
-            if (!handler)
+            if (!started.wait_for(lock, std::chrono::seconds(10), [&] { return bool(handler); }))
                 return false;
             auto buffer = kit::PixelBuffer::create(kit::PixelFormat::bgra, width, height);
             buffer->lockBaseAddress();
@@ -69,6 +73,7 @@ public:
             return false;
         }
         m_control->handler = std::move(handler);
+        m_control->started.notify_all();
         return true;
     }
     void stop() override

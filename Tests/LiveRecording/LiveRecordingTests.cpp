@@ -188,6 +188,11 @@ TEST_F(LiveRecordingTest, AFrozenScreenIsStoodInForDimmedAndComesBack)
     auto dimmedFor = std::find_if_not(firstDimmed, frames.end(), isDimmed)->seconds - firstDimmed->seconds;
     EXPECT_GT(dimmedFor, 1.5) << "from half a second into the freeze to its end";
     EXPECT_TRUE(isBright(frames.back())) << "the screen is back";
+    // The other camera filled the frame all along: no hole in the picture while the screen hung.
+    double largestGap = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        largestGap = std::max(largestGap, frames[i].seconds - frames[i - 1].seconds);
+    EXPECT_LT(largestGap, 0.3);
 }
 
 }
