@@ -16,7 +16,6 @@
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/DisplayLink.hpp"
 #include "Kit/UI/Application/Screen.hpp"
-#include "Kit/UI/Controllers/AlertController.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 #include "Kit/UI/Input/TouchSequence.hpp"
@@ -461,16 +460,6 @@ void DesktopWindow::cancelTouches()
 void DesktopWindow::tap(Point point)
 {
     m_window->layoutIfNeeded();
-    for (auto view = m_window->hitTest(point); view; view = view->superview()) {
-        auto alertView = std::dynamic_pointer_cast<AlertView>(view);
-        if (!alertView)
-            continue;
-        auto layout = m_renderer->alertLayout(*alertView);
-        auto index = layout ? layout->actionAt(alertView->convertFrom(point, nullptr)) : std::nullopt;
-        if (index)
-            alertView->controller()->tapAction(*index);
-        return;
-    }
     UserInput::tapAt(m_window, point);
 }
 

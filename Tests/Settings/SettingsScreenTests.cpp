@@ -164,7 +164,7 @@ TEST_F(SettingsScreenTest, EachRowDoesWhatItSays)
         SCOPED_TRACE(row.row.description());
         opened.clear();
         console().clear();
-        ASSERT_TRUE(table->userSelectRow(row.row));
+        ASSERT_EQ(UserInput::tap(table->cellForRow(row.row)), UserInput::Outcome::delivered);
         if (row.opens) {
             EXPECT_EQ(opened, std::vector<std::string> { row.opens });
             EXPECT_TRUE(consoleLines().empty());
@@ -200,15 +200,28 @@ TEST_F(SettingsScreenTest, ATileWithoutAValidAddressOrIconStillShowsItsNameAndOp
     EXPECT_TRUE(consoleLines().empty());
 }
 
-TEST_F(SettingsScreenTest, DoneDismissesTheScreenWithAnimation)
+// Done is drawn at the bar's right end; the finger goes there. The module presented on its own may
+// also be swiped away (the capture screen marks it modal in presentation, which a sheet's drag
+// respects).
+TEST_F(SettingsScreenTest, DoneOrASwipeDownDismissesTheScreenWithAnimation)
 {
-    present();
-    auto done = settings->navigationItem()->rightBarButtonItem();
-    ASSERT_TRUE(done);
-    EXPECT_TRUE(done->tap());
-    EXPECT_TRUE(root->presentedViewController()) << "still on its way down";
-    advanceSeconds(ViewController::transitionDurationSeconds);
-    EXPECT_FALSE(root->presentedViewController());
+    for (bool swipe : { false, true }) {
+        SCOPED_TRACE(swipe ? "swipe" : "Done");
+        present();
+        auto bar = std::dynamic_pointer_cast<NavigationController>(module.view)->navigationBar();
+        auto sheet = module.view->view();
+        if (swipe) {
+            std::vector<Point> translations;
+            for (int i = 1; i <= 8; ++i)
+                translations.push_back({ 0, sheet->bounds().height() * 0.7 * i / 8 });
+            EXPECT_EQ(UserInput::pan(sheet, translations, 0.05), UserInput::Outcome::delivered);
+        } else {
+            EXPECT_EQ(UserInput::tapAt(window, bar->convert(Point { bar->bounds().maxX() - 30, bar->bounds().midY() }, nullptr)), UserInput::Outcome::delivered);
+        }
+        EXPECT_TRUE(root->presentedViewController()) << "still on its way down";
+        advanceSeconds(ViewController::transitionDurationSeconds);
+        EXPECT_FALSE(root->presentedViewController());
+    }
 }
 
 TEST_F(SettingsScreenTest, ReleasingTheScreenReleasesItsPresenterInteractorAndRouter)

@@ -1,6 +1,9 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
 #include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Views/AlertView.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 using namespace kit;
 using namespace kit::testing;
@@ -72,4 +75,40 @@ TEST_F(AlertTest, ASecondCancelActionIsAProgrammingError)
 {
     alert->addAction(AlertAction("Cancel", AlertAction::Style::cancel));
     EXPECT_DEATH(alert->addAction(AlertAction("Close", AlertAction::Style::cancel)), "only have one action with the cancel style");
+}
+
+// Two buttons sit side by side along the bottom of the box, the cancel one on the left; a touch
+// anywhere else on the alert stays on it, and nothing beneath hears it.
+TEST_F(AlertTest, TouchesReachTheButtonDrawnUnderThem)
+{
+    struct Case {
+        const char* name;
+        double shareOfWidth; // across the box, along its bottom row, or above it (negative)
+        bool onButtonRow;
+        const char* handled;
+    };
+    const Case cases[] = {
+        { "left half", 0.25, true, "Cancel" },
+        { "right half", 0.75, true, "Settings" },
+        { "the message", 0.5, false, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alert = std::make_shared<AlertController>("Camera", "Allow access in Settings", AlertController::Style::alert);
+        std::vector<std::string> handled;
+        for (auto [title, style] : { std::pair("Settings", AlertAction::Style::defaultStyle), std::pair("Cancel", AlertAction::Style::cancel) })
+            alert->addAction(AlertAction(title, style, [&](const AlertAction& action) { handled.push_back(action.title()); }));
+        root->present(alert, false);
+        window->layoutIfNeeded();
+        auto alertView = std::dynamic_pointer_cast<AlertView>(alert->view());
+        ASSERT_TRUE(alertView);
+        Rect box = alertView->layout().boxes().at(0);
+        Point point { box.minX() + box.width() * c.shareOfWidth, c.onButtonRow ? box.maxY() - 22 : box.minY() + 30 };
+        EXPECT_EQ(UserInput::tapAt(window, alertView->convert(point, nullptr)), UserInput::Outcome::delivered);
+        advanceSeconds(1);
+        EXPECT_EQ(handled, c.handled ? std::vector<std::string> { c.handled } : std::vector<std::string> {});
+        EXPECT_EQ(root->presentedViewController() != nullptr, c.handled == nullptr);
+        if (!c.handled)
+            root->dismiss(false);
+    }
 }

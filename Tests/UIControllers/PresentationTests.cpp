@@ -1,7 +1,13 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
 #include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Input/TouchSequence.hpp"
+#include "Kit/UI/Input/UserInput.hpp"
+#include "Kit/UI/Views/BarButtonItem.hpp"
+#include "Kit/UI/Views/NavigationBar.hpp"
+#include "Kit/UI/Views/NavigationItem.hpp"
 #include "Kit/UI/Views/View.hpp"
+#include "Kit/UI/Views/Window.hpp"
 
 using namespace kit;
 using namespace kit::testing;
@@ -114,4 +120,76 @@ TEST_F(PresentationTest, DismissingWithNothingPresentedStillCompletes)
     bool completed = false;
     top->dismiss(true, [&] { completed = true; });
     EXPECT_TRUE(completed);
+}
+
+// A finger drags the sheet from its middle, in even steps stepSeconds apart, and lets go.
+TEST_F(PresentationTest, ADragDownDismissesASheetThatMayGoAndOtherwiseSpringsBack)
+{
+    struct Case {
+        const char* name;
+        ModalPresentationStyle style;
+        bool modal;
+        double shareOfHeight; // how far the finger goes
+        int steps;
+        double stepSeconds;
+        double followed; // the share of the finger's way the sheet has moved before the lift
+        bool dismissed;
+    };
+    const Case cases[] = {
+        { "past half way, slowly", ModalPresentationStyle::pageSheet, false, 0.6, 10, 0.1, 1, true },
+        { "a short slow drag", ModalPresentationStyle::automatic, false, 0.2, 10, 0.1, 1, false },
+        { "a short flick", ModalPresentationStyle::formSheet, false, 0.2, 3, 1.0 / 60, 1, true },
+        { "upwards", ModalPresentationStyle::pageSheet, false, -0.6, 10, 1.0 / 60, 0, false },
+        { "modal in presentation", ModalPresentationStyle::pageSheet, true, 0.9, 3, 1.0 / 60, 0.2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = std::make_shared<ViewController>();
+        sheet->setModalPresentationStyle(c.style);
+        sheet->setModalInPresentation(c.modal);
+        top->present(sheet, false);
+        auto view = sheet->view();
+        double distance = view->bounds().height() * c.shareOfHeight;
+        auto finger = UserInput::touchToPan(view, view->convert(Point { view->bounds().midX(), view->bounds().midY() }, nullptr));
+        ASSERT_TRUE(finger);
+        for (int i = 1; i <= c.steps; ++i)
+            ASSERT_TRUE(finger->moveTo({ 0, distance * i / c.steps }, c.stepSeconds));
+        EXPECT_DOUBLE_EQ(view->transform().ty, std::max(0.0, distance) * c.followed);
+        ASSERT_TRUE(finger->lift());
+        advanceSeconds(1);
+        EXPECT_EQ(navigation->presentedViewController() == nullptr, c.dismissed);
+        EXPECT_EQ(view->transform(), AffineTransform::identity()) << "back in place, or gone and reset";
+        if (!c.dismissed)
+            sheet->dismiss(false);
+    }
+
+    auto cover = std::make_shared<ViewController>();
+    cover->setModalPresentationStyle(ModalPresentationStyle::overFullScreen);
+    top->present(cover, false);
+    EXPECT_EQ(UserInput::pan(cover->view(), { { 0, 400 } }), UserInput::Outcome::nothingToTap) << "only a sheet is dragged away";
+}
+
+TEST_F(PresentationTest, TheBarsButtonsAnswerTouchesWhereTheyAreDrawn)
+{
+    int done = 0;
+    auto second = std::make_shared<ViewController>();
+    second->navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>("Done", BarButtonItem::Style::done, [&](BarButtonItem&) { ++done; }));
+    navigation->pushViewController(second, false);
+    window->layoutIfNeeded();
+    auto bar = navigation->navigationBar();
+    auto at = [&](double x) { return bar->convert(Point { x, bar->bounds().midY() }, nullptr); };
+    double width = bar->bounds().width();
+
+    EXPECT_EQ(UserInput::tapAt(window, at(width / 2)), UserInput::Outcome::nothingToTap) << "the title";
+    EXPECT_EQ(UserInput::tapAt(window, at(width - 4)), UserInput::Outcome::delivered) << "the right edge";
+    EXPECT_EQ(UserInput::tapAt(window, at(width - 80)), UserInput::Outcome::delivered);
+    EXPECT_EQ(done, 2);
+    second->navigationItem()->rightBarButtonItem()->setEnabled(false);
+    EXPECT_EQ(UserInput::tapAt(window, at(width - 30)), UserInput::Outcome::nothingToTap);
+    EXPECT_EQ(done, 2);
+
+    EXPECT_EQ(UserInput::tapAt(window, at(30)), UserInput::Outcome::delivered) << "the back button";
+    advanceSeconds(1);
+    EXPECT_EQ(navigation->topViewController(), top);
+    EXPECT_EQ(UserInput::tapAt(window, at(30)), UserInput::Outcome::nothingToTap) << "no back button at the root";
 }

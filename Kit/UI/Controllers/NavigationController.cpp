@@ -32,6 +32,10 @@ void NavigationController::loadView()
     auto container = std::make_shared<View>(Rect { {}, Screen::main().bounds().size });
     setView(container);
     container->addSubview(m_navigationBar);
+    m_navigationBar->setBackAction([weak = weak_from_this()] {
+        if (auto self = std::static_pointer_cast<NavigationController>(weak.lock()))
+            self->popViewController(true);
+    });
     adoptPendingRoot();
     if (auto top = m_stack.empty() ? nullptr : m_stack.back())
         installChildView(top);

@@ -4,6 +4,8 @@
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/UI/Controllers/NavigationController.hpp"
+#include "Kit/UI/Controllers/SheetDragGesture.hpp"
+#include "Kit/UI/Input/GestureRecognizer.hpp"
 #include "Kit/UI/Controllers/TabBarController.hpp"
 #include "Kit/UI/Views/NavigationItem.hpp"
 #include "Kit/UI/Views/View.hpp"
@@ -214,6 +216,8 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     auto presentedView = controller->view();
     presentedView->setFrame(presentedFrame(controller->m_modalPresentationStyle, *window));
     window->addSubview(presentedView);
+    if (controller->isSheet())
+        controller->m_sheetDrag = SheetDragGesture::install(controller);
 
     bool covering = controller->covers() && (host->m_appearance == AppearanceState::appeared || host->m_appearance == AppearanceState::appearing);
     if (covering)
@@ -281,8 +285,15 @@ void ViewController::finishDismissal(const std::shared_ptr<ViewController>& pres
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         auto& link = *it;
         link->endAppearanceTransition();
-        if (auto view = link->viewIfLoaded())
+        if (auto view = link->viewIfLoaded()) {
             view->removeFromSuperview();
+            // A sheet swiped away leaves where the finger took it; presented again it starts afresh.
+            if (link->m_sheetDrag) {
+                view->removeGestureRecognizer(link->m_sheetDrag);
+                view->setTransform(AffineTransform::identity());
+            }
+        }
+        link->m_sheetDrag.reset();
         link->m_presented.reset();
         link->m_presenting.reset();
         link->m_beingDismissed = false;
@@ -297,8 +308,7 @@ bool ViewController::swipeDownToDismiss()
     auto host = outermostAncestor();
     if (!host->presentingViewController() || host->m_modalInPresentation)
         return false;
-    auto style = host->m_modalPresentationStyle;
-    if (style == ModalPresentationStyle::fullScreen || style == ModalPresentationStyle::overFullScreen)
+    if (!host->isSheet())
         return false;
     host->dismiss(true);
     return true;

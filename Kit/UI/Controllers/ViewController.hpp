@@ -10,6 +10,7 @@
 
 namespace kit {
 
+class GestureRecognizer;
 class NavigationController;
 class NavigationItem;
 class StoryboardSegue;
@@ -102,7 +103,8 @@ public:
     bool isModalInPresentation() const { return m_modalInPresentation; }
     void setModalInPresentation(bool modal) { m_modalInPresentation = modal; }
     // The user swipes a sheet down: dismisses it unless it is modal in presentation or does not
-    // cover as a sheet. False when refused.
+    // cover as a sheet. False when refused. A presented sheet's view carries the drag that does
+    // this (SheetDragGesture), from its presentation until its dismissal ends.
     bool swipeDownToDismiss();
 
     virtual InterfaceOrientationMask supportedInterfaceOrientations() const { return InterfaceOrientationMask::portrait; }
@@ -125,6 +127,7 @@ protected:
 
 private:
     bool covers() const { return m_modalPresentationStyle == ModalPresentationStyle::fullScreen; }
+    bool isSheet() const { return m_modalPresentationStyle != ModalPresentationStyle::fullScreen && m_modalPresentationStyle != ModalPresentationStyle::overFullScreen; }
     void finishDismissal(const std::shared_ptr<ViewController>& presenter, std::vector<std::shared_ptr<ViewController>> chain, bool presenterAppears, std::function<void()> completion);
     void dismissPresented(bool animated, std::function<void()> completion);
 
@@ -141,6 +144,7 @@ private:
     bool m_beingDismissed { false };
     ModalPresentationStyle m_modalPresentationStyle { ModalPresentationStyle::automatic };
     bool m_modalInPresentation { false };
+    std::shared_ptr<GestureRecognizer> m_sheetDrag;
 };
 
 }

@@ -1,11 +1,14 @@
 #include "Kit/UI/Input/UserInput.hpp"
 
+#include "Kit/UI/Controllers/AlertController.hpp"
 #include "Kit/UI/Controls/Control.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 #include "Kit/UI/Input/TapGestureRecognizer.hpp"
 #include "Kit/UI/Input/TouchSequence.hpp"
+#include "Kit/UI/Views/AlertView.hpp"
 #include "Kit/UI/Views/CollectionView.hpp"
+#include "Kit/UI/Views/NavigationBar.hpp"
 #include "Kit/UI/Views/TableView.hpp"
 #include "Kit/UI/Views/Window.hpp"
 
@@ -81,6 +84,22 @@ bool UserInput::deliverTap(const std::shared_ptr<View>& view, int taps, std::opt
         control->sendActions(ControlEvent::touchUpInside | ControlEvent::primaryActionTriggered);
         return true;
     }
+    // The bar's buttons are drawn by the bar, so the touch's place picks the button; a tap named
+    // by the bar alone lands on its title, which does nothing.
+    if (auto bar = std::dynamic_pointer_cast<NavigationBar>(view)) {
+        Point inWindow = pointInWindow.value_or(view->convert(Point { view->bounds().midX(), view->bounds().midY() }, nullptr));
+        return bar->tapAt(bar->convertFrom(inWindow, nullptr));
+    }
+    // An alert's buttons are drawn, not views: the place picks the button, and a touch beside them
+    // stays on the alert, which covers the screen.
+    if (auto alertView = std::dynamic_pointer_cast<AlertView>(view)) {
+        auto controller = alertView->controller();
+        Point inWindow = pointInWindow.value_or(view->convert(Point { view->bounds().midX(), view->bounds().midY() }, nullptr));
+        auto index = alertView->actionAt(alertView->convertFrom(inWindow, nullptr));
+        if (controller && index)
+            controller->tapAction(*index);
+        return true;
+    }
     bool handled = false;
     for (auto& recognizer : view->gestureRecognizers()) {
         auto tap = std::dynamic_pointer_cast<TapGestureRecognizer>(recognizer);
@@ -130,6 +149,35 @@ UserInput::Outcome UserInput::tapAt(const std::shared_ptr<Window>& window, Point
         if (auto control = std::dynamic_pointer_cast<Control>(view); control && !control->isEnabled())
             return Outcome::disabled;
         if (deliverTap(view, taps, point))
+            return Outcome::delivered;
+    }
+    return Outcome::nothingToTap;
+}
+
+UserInput::Outcome UserInput::tapOn(const std::shared_ptr<View>& view, Point pointInWindow, int taps)
+{
+    if (!view)
+        return Outcome::nothingToTap;
+    auto window = view->window();
+    if (!window)
+        return Outcome::notInWindow;
+    // A label ignores touches by design; the rest of the reachability test still applies to it
+    // through its ancestors.
+    for (const View* v = view.get(); v; v = v->superview().get()) {
+        if (v->isHidden())
+            return Outcome::hidden;
+        if (v->alpha() < 0.01)
+            return Outcome::transparent;
+        if (v != view.get() && !v->isUserInteractionEnabled())
+            return Outcome::ignoresTouches;
+    }
+    auto hit = window->hitTest(pointInWindow);
+    if (!hit || (hit != view && !hit->isDescendant(*view) && !view->isDescendant(*hit)))
+        return Outcome::covered;
+    for (; hit; hit = hit->superview()) {
+        if (auto control = std::dynamic_pointer_cast<Control>(hit); control && !control->isEnabled())
+            return Outcome::disabled;
+        if (deliverTap(hit, taps, pointInWindow))
             return Outcome::delivered;
     }
     return Outcome::nothingToTap;

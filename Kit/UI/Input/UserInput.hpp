@@ -22,7 +22,8 @@ class Window;
 // land on the view or inside it (this also refuses a view whose centre is outside the window).
 // Otherwise the tap goes to the view itself: a control sends touch-up-inside; any other view fires
 // its enabled tap recognizers that need no more taps than given; a table or collection cell
-// selects its row or item as the user would. A view with none of these reports nothingToTap.
+// selects its row or item as the user would; a navigation bar taps the button drawn where the
+// touch is (its centre, the title, has none). A view with none of these reports nothingToTap.
 //
 // tapAt hit-tests the window at a point and goes up from the view found to the first that takes
 // the tap in the same way; a disabled control on the way swallows the touch, as on the platform.
@@ -40,6 +41,10 @@ public:
 
     static Outcome tap(const std::shared_ptr<View>& view, int taps = 1);
     static Outcome tapAt(const std::shared_ptr<Window>& window, Point point, int taps = 1);
+    // A finger on a point of the view (a label's text, a bar's button): refused as tap refuses the
+    // view, except that the touch may land on what holds the view (a label passes touches to its
+    // cell); then taken as tapAt takes it.
+    static Outcome tapOn(const std::shared_ptr<View>& view, Point pointInWindow, int taps = 1);
 
     // Checks the view as a tap does (except coverage) and uses its first enabled recognizer of the kind.
     static Outcome pan(const std::shared_ptr<View>& view, const std::vector<Point>& translations, double stepSeconds = 1.0 / 60);
