@@ -7,6 +7,7 @@
 #include "Kit/Device/ScriptedPermissionPrompter.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Photos/Asset.hpp"
+#include "Kit/UI/Views/ViewTreeDump.hpp"
 #include "Tests/Support/MovieProbe.hpp"
 
 #include <algorithm>
@@ -55,6 +56,17 @@ protected:
         return times;
     }
 
+    static std::optional<nlohmann::json> findDumped(const nlohmann::json& node, const std::string& identifier)
+    {
+        if (node.value("identifier", "") == identifier)
+            return node;
+        for (auto& child : node.value("children", nlohmann::json::array())) {
+            if (auto found = findDumped(child, identifier))
+                return found;
+        }
+        return std::nullopt;
+    }
+
     static double framesPerSecond(const std::vector<double>& times)
     {
         if (times.size() < 2)
@@ -93,7 +105,9 @@ TEST_F(SessionLifecycleTest, AUserAskedForCameraAccessGetsEveryObserverTwice)
     EXPECT_EQ(linesEqualTo("Capture session was interrupted (audio device is in use by another client)"), 2u);
 }
 
-TEST_F(SessionLifecycleTest, InterruptionsPrintTheirReasonAndACameraTakenFinishesAndSavesTheRecording)
+// Every interruption stops the cameras, so each finishes the recording at once; the background's
+// own reason leaves that to the background reaction.
+TEST_F(SessionLifecycleTest, InterruptionsPrintTheirReasonAndFinishAndSaveTheRecording)
 {
     struct Case {
         int reason;
@@ -101,11 +115,11 @@ TEST_F(SessionLifecycleTest, InterruptionsPrintTheirReasonAndACameraTakenFinishe
         bool finishes;
     } cases[] = {
         { 1, "Capture session was interrupted (video device is not available in the background)", false },
-        { 2, "Capture session was interrupted (audio device is in use by another client)", false },
+        { 2, "Capture session was interrupted (audio device is in use by another client)", true },
         { 3, "Capture session was interrupted (video device is in use by another client)", true },
         { 4, "Capture session was interrupted (video device is not available with multiple foreground apps)", true },
-        { 5, "Capture session was interrupted (video device is not available due to system pressure)", false },
-        { 9, "Capture session was interrupted (unknown (9)", false },
+        { 5, "Capture session was interrupted (video device is not available due to system pressure)", true },
+        { 9, "Capture session was interrupted (unknown (9)", true },
     };
     start();
     size_t saved = 0;
@@ -122,13 +136,65 @@ TEST_F(SessionLifecycleTest, InterruptionsPrintTheirReasonAndACameraTakenFinishe
             EXPECT_EQ(PhotoLibrary::shared()->fetchAssets().size(), ++saved);
             EXPECT_EQ(recordButtonImage(), "startRecord");
             EXPECT_TRUE(timeBottomLabel->isHidden());
-            continue;
+        } else {
+            EXPECT_EQ(recordButtonImage(), "stopRecord");
         }
-        EXPECT_EQ(recordButtonImage(), "stopRecord");
-        ASSERT_EQ(tapRecord(), UserInput::Outcome::delivered);
+        // Posted by hand, the interruption ends by hand too.
+        NotificationCenter::defaultCenter().post(CaptureMultiCamSession::interruptionEndedNotification, controller->session().get(), {});
         ASSERT_TRUE(backgroundTasksEnded());
-        EXPECT_EQ(PhotoLibrary::shared()->fetchAssets().size(), ++saved);
+        EXPECT_EQ(PhotoLibrary::shared()->fetchAssets().size(), c.finishes ? saved : ++saved);
     }
+}
+
+// The phone interrupts the session during a recording as the host's `interrupt` does (another
+// client takes the audio device): the preview dims and says why, the movie ends with the time the
+// screen showed, and nothing counts or films until the interruption ends.
+TEST_F(SessionLifecycleTest, AnInterruptionDuringARecordingPausesThePreviewAndShowsTheRecordingFinished)
+{
+    start();
+    std::shared_ptr<View> dimming;
+    for (auto& view : controller->view()->subviews()) {
+        if (view->identifier() == "interruptionView")
+            dimming = view;
+    }
+    ASSERT_TRUE(dimming);
+    EXPECT_TRUE(dimming->isHidden());
+    startRecording();
+    runSeconds(2.5);
+    ASSERT_EQ(timeBottomLabel->text(), "00:02");
+
+    ASSERT_TRUE(Phone::shared().controls().interruptSession(InterruptionReason::audioDeviceInUseByAnotherClient));
+    ASSERT_TRUE(backgroundTasksEnded());
+    runSeconds(5);
+    EXPECT_TRUE(timeBottomLabel->isHidden());
+    EXPECT_EQ(controller->timeSec(), 0) << "the timer stopped with the recording";
+    EXPECT_EQ(recordButtonImage(), "startRecord");
+    EXPECT_FALSE(recordButton->isEnabled()) << "nothing can be filmed while the camera is paused";
+    EXPECT_FALSE(controller->photoButton.lock()->isEnabled());
+    EXPECT_EQ(UserInput::tap(recordButton), UserInput::Outcome::disabled);
+
+    auto tree = ViewTreeDump::dump(*controller->view());
+    auto found = findDumped(tree, "interruptionView");
+    ASSERT_TRUE(found);
+    EXPECT_FALSE((*found)["hidden"].get<bool>());
+    auto label = findDumped(tree, "interruptionLabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ((*label)["text"], "Camera paused\nAudio device is in use by another client");
+    EXPECT_EQ(dimming->frame(), controller->fullScreenView->frame());
+
+    auto assets = PhotoLibrary::shared()->fetchAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    auto movie = probeMovie(assets.front().filePath());
+    ASSERT_TRUE(movie && movie->video());
+    EXPECT_NEAR(movie->video()->endSeconds - movie->video()->startSeconds, 2.5, 0.2) << "the movie ends where the timer stopped";
+
+    ASSERT_TRUE(Phone::shared().controls().endInterruption());
+    runSeconds(0.2);
+    EXPECT_TRUE(dimming->isHidden());
+    EXPECT_TRUE(recordButton->isEnabled());
+    EXPECT_TRUE(controller->photoButton.lock()->isEnabled());
+    EXPECT_EQ(PhotoLibrary::shared()->fetchAssets().size(), 1u);
+    startRecording();
 }
 
 // Another application takes the back camera: the phone interrupts the session, and the movie

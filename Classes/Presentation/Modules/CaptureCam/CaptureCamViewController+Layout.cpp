@@ -71,6 +71,7 @@ void CaptureCamViewController::setupView()
     pipScreenView->addSubview(frontCameraVideoPreviewView);
     frontCameraVideoPreviewView->setFrame(pipScreenView->bounds());
     frontCameraVideoPreviewView->layer().setMasksToBounds(true);
+    setUpInterruptionView();
 
     kit::Application::shared().setIdleTimerDisabled(true);
 

@@ -245,20 +245,25 @@ std::string CaptureCamViewController::interruptionReasonDescription(int reason)
     }
 }
 
+// Every interruption stops the cameras and the microphone until it ends, so a recording under way
+// has its last frame now: it is finished and saved at once and the screen says so, rather than
+// counting time that no movie holds. Going to the background is left to the background reaction,
+// which keeps the controller alive until the movie is saved.
 void CaptureCamViewController::sessionWasInterruptedWithNotification(const kit::Notification& note)
 {
     auto* reason = note.userInfoValue<int>(kit::CaptureMultiCamSession::interruptionReasonKey);
     if (!reason)
         return;
     kit::Console::print("Capture session was interrupted (" + interruptionReasonDescription(*reason) + ")");
-    bool cameraTaken = *reason == int(kit::InterruptionReason::videoDeviceInUseByAnotherClient)
-        || *reason == int(kit::InterruptionReason::videoDeviceNotAvailableWithMultipleForegroundApps);
-    if (cameraTaken && m_session->isRunning())
+    onMainQueue([reason = *reason](CaptureCamViewController& self) { self.showInterruption(reason); });
+    bool background = *reason == int(kit::InterruptionReason::videoDeviceNotAvailableInBackground);
+    if (!background && m_session->isRunning())
         finishRecordingAfterInterruption();
 }
 
 void CaptureCamViewController::sessionInterruptionEndedWithNotification(const kit::Notification&)
 {
+    onMainQueue([](CaptureCamViewController& self) { self.showInterruption(std::nullopt); });
     if (m_session->isRunning())
         finishRecordingAfterInterruption();
 }

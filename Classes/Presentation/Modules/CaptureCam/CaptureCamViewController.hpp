@@ -269,6 +269,9 @@ private:
     void setRecordButtonImage(const char* name);
     void startRecording();
     void finishRecordingAfterInterruption();
+    // The dimmed preview that says the camera is paused, and why (main thread).
+    void setUpInterruptionView();
+    void showInterruption(std::optional<int> reason);
     void finishAndSave(const std::shared_ptr<MovieRecorder>& recorder, bool holdController);
     void stopRecordingForSpace(const std::shared_ptr<MovieRecorder>& recorder);
     void updateRecordButton();
@@ -333,6 +336,8 @@ private:
     int m_timeSec { 0 };
     std::weak_ptr<kit::Timer> m_timer;
     std::weak_ptr<kit::Label> m_tempTimeLabel;
+    std::weak_ptr<kit::View> m_interruptionView;
+    std::weak_ptr<kit::Label> m_interruptionLabel;
 
     // Data output queue only.
     std::shared_ptr<kit::SampleBuffer> m_currentPiPSampleBuffer;
