@@ -108,10 +108,4 @@ void ScenePicture::findRuns()
     m_firstRun[size_t(m_height)] = uint32_t(m_runs.size());
 }
 
-ScenePicture::Line ScenePicture::line(int index) const
-{
-    auto first = m_firstRun[size_t(index)], last = m_firstRun[size_t(index) + 1];
-    return { m_pixels.data() + size_t(index) * size_t(m_width), { m_runs.data() + first, m_runs.data() + last }, m_covers[size_t(index)] };
-}
-
 }

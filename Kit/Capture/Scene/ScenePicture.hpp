@@ -45,7 +45,11 @@ public:
     // The sensor's pixels it covers with its top left corner at world (x, y); its lines are that
     // rectangle's rows.
     PixelRect sensorRect(const SceneFraming& framing, int x, int y) const { return framing.sensorRect({ x, y, m_world.width, m_world.height }); }
-    Line line(int index) const;
+    Line line(int index) const
+    {
+        auto first = m_firstRun[size_t(index)], last = m_firstRun[size_t(index) + 1];
+        return { m_pixels.data() + size_t(index) * size_t(m_width), { m_runs.data() + first, m_runs.data() + last }, m_covers[size_t(index)] };
+    }
 
 private:
     void findRuns();
