@@ -46,8 +46,8 @@ TEST_F(StillPhotoTest, APhotoWhileNotRecordingIsSavedAndItsMomentOfRecordingLeav
     EXPECT_EQ(recordButtonImage(), "startRecord");
     EXPECT_TRUE(timeBottomLabel->isHidden());
     EXPECT_TRUE(Application::shared().backgroundTasks().empty());
-    advanceSeconds(0.04);
-    EXPECT_EQ(shutter->backgroundColor(), Color::clear());
+    advanceSeconds(0.3);
+    EXPECT_EQ(shutter->backgroundColor(), Color::clear()) << "open again once it faded";
 
     runSeconds(0.3);
     ASSERT_TRUE(photosSaved(1));

@@ -4,6 +4,7 @@
 #include "Classes/Services/CameraManager.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
+#include "Kit/Foundation/Timer.hpp"
 #include "Kit/Foundation/URL.hpp"
 #include "Kit/Imaging/Image.hpp"
 #include "Kit/Photos/SavedPhotosAlbum.hpp"
@@ -15,8 +16,11 @@
 
 namespace {
 
-// How long the shutter stays black, and how long a photo's own recording runs.
+// How long the shutter stays black, how long it then takes to open (a step each screen frame),
+// and how long a photo's own recording runs. Black for a single frame alone is too short to see.
 constexpr double shutterSeconds = 0.04;
+constexpr double shutterOpeningSeconds = 0.25;
+constexpr double shutterStepSeconds = 1.0 / 60;
 constexpr double photoRecordingSeconds = 1.2;
 
 }
@@ -26,19 +30,42 @@ constexpr double photoRecordingSeconds = 1.2;
 void CaptureCamViewController::photoTapped(kit::Button&)
 {
     kit::ImpactFeedbackGenerator(kit::ImpactFeedbackGenerator::Style::medium).impactOccurred();
-    if (auto shutter = shutterView.lock()) {
-        shutter->setBackgroundColor(kit::Color::black());
-        kit::DispatchQueue::main()->asyncAfter(kit::Clock::seconds(shutterSeconds), [weak = std::weak_ptr(shutter)] {
-            if (auto view = weak.lock())
-                view->setBackgroundColor(kit::Color::clear());
-        });
-    }
+    flashShutter();
 
     if (auto recorder = movieRecorder(); recorder && recorder->isRecording()) {
         setWantPhotoFrame(true);
         return;
     }
     startPhotoRecording();
+}
+
+// The shutter closes at once and opens by fading. Its alpha follows the clock rather than counting
+// steps, so a late or skipped step never makes it open slower; a second photo closes it again.
+void CaptureCamViewController::flashShutter()
+{
+    auto shutter = shutterView.lock();
+    if (!shutter)
+        return;
+    if (auto opening = m_shutterTimer.lock())
+        opening->invalidate();
+    shutter->setBackgroundColor(kit::Color::black());
+    shutter->setAlpha(1);
+    auto clock = kit::Clock::current();
+    auto closedAt = clock->now();
+    m_shutterTimer = kit::Timer::scheduledTimer(kit::Clock::seconds(shutterStepSeconds), true,
+        [weak = std::weak_ptr(shutter), clock, closedAt](kit::Timer& timer) {
+            auto view = weak.lock();
+            double opening = kit::Clock::toSeconds(clock->now() - closedAt) - shutterSeconds;
+            if (!view || opening >= shutterOpeningSeconds) {
+                if (view) {
+                    view->setBackgroundColor(kit::Color::clear());
+                    view->setAlpha(1);
+                }
+                timer.invalidate();
+                return;
+            }
+            view->setAlpha(opening <= 0 ? 1 : 1 - opening / shutterOpeningSeconds);
+        });
 }
 
 // The photo's recording has a recorder of its own, so it never ends, deletes or holds up a

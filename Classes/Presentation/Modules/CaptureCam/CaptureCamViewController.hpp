@@ -277,6 +277,7 @@ private:
     void updateRecordButton();
     void observeBackCameraPressure();
     void startPhotoRecording();
+    void flashShutter();
     // Ends that photo recording, if it is still the current one, and deletes its movie; any thread.
     void discardPhotoRecording(const std::shared_ptr<MovieRecorder>& recorder);
     void showPhoto(const std::shared_ptr<const kit::Image>& image);
@@ -338,6 +339,7 @@ private:
     std::weak_ptr<kit::Label> m_tempTimeLabel;
     std::weak_ptr<kit::View> m_interruptionView;
     std::weak_ptr<kit::Label> m_interruptionLabel;
+    std::weak_ptr<kit::Timer> m_shutterTimer;
 
     // Data output queue only.
     std::shared_ptr<kit::SampleBuffer> m_currentPiPSampleBuffer;
