@@ -19,6 +19,7 @@
 #include "Kit/Shell/StartChecks.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
+#include "Kit/Shell/URLOpener.hpp"
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/ApplicationDelegate.hpp"
 #include "Kit/UI/Application/PhoneConnection.hpp"
@@ -130,12 +131,17 @@ bool hasDisplay()
     return false;
 }
 
-// Without a window the photo library the application opens is its listing on the console.
+// Without a window the photo library the application opens is its listing on the console, and an
+// address the desktop would open is a line naming it.
 void installHeadlessURLHandler()
 {
     Application::shared().setURLHandler({
-        [](const URL& url) { return url.scheme() == "photos-redirect"; },
+        [](const URL& url) { return url.scheme() == "photos-redirect" || URLOpener::opensOutside(url); },
         [](const URL& url, const Application::OpenURLOptions&) {
+            if (URLOpener::opensOutside(url)) {
+                Console::print("Open URL: " + url.absoluteString());
+                return true;
+            }
             if (url.scheme() != "photos-redirect")
                 return false;
             ScriptRunner::printLibrary();

@@ -181,6 +181,7 @@ int DesktopWindow::run()
 
 bool DesktopWindow::frame()
 {
+    m_urlOpener.reap();
     SDL_Event event;
     while (!m_closed && SDL_PollEvent(&event))
         handle(event);
@@ -342,10 +343,10 @@ void DesktopWindow::installURLHandler()
 {
     m_urlHandlerInstalled = true;
     Application::shared().setURLHandler({
-        [](const URL& url) { return url.scheme() == "photos-redirect"; },
+        [](const URL& url) { return url.scheme() == "photos-redirect" || URLOpener::opensOutside(url); },
         [this](const URL& url, const Application::OpenURLOptions&) {
             if (url.scheme() != "photos-redirect")
-                return false;
+                return m_urlOpener.open(url);
             openLibrary();
             return true;
         },

@@ -2,6 +2,7 @@
 
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Render/DrawingRecord.hpp"
+#include "Kit/Shell/URLOpener.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -67,7 +68,8 @@ public:
     uint64_t framesDrawn() const { return m_framesDrawn; }
     std::optional<std::filesystem::path> lastScreenshot() const { return m_lastScreenshot; }
 
-    // Installs the application's handler for "photos-redirect://" (removed with the window).
+    // Installs the application's handler (removed with the window): "photos-redirect://" shows the
+    // library; http, https and mailto addresses go to the desktop's own handler (URLOpener).
     void installURLHandler();
     void openLibrary();
     void closeLibrary();
@@ -102,6 +104,7 @@ private:
     bool m_closed { false };
     bool m_pinchKeyHeld { false };
     bool m_urlHandlerInstalled { false };
+    URLOpener m_urlOpener;
     // What the screen bitmap shows: the window, and the library and the prompt laid over it.
     DrawingRecord m_drawnWindow;
     DrawingRecord m_drawnLibrary;

@@ -101,7 +101,8 @@ std::string HostOptions::usage(const std::string& program)
            "  --headless             no window (also without a display): run until SIGINT/SIGTERM\n"
            "  --script FILE          run headless through these steps, one a line: tap, drag, pinch,\n"
            "                         answer, turn, background, foreground, interrupt, resume, wait,\n"
-           "                         screenshot, dump, library, expect\n"
+           "                         screenshot, dump, library, expect (tap names a view or the words\n"
+           "                         it shows: tap Done)\n"
            "In the window: click to tap, drag to pan, wheel or Shift-drag to pinch; keys 1-5 turn the\n"
            "phone, B/F background and foreground, I interrupts, S screenshot, L photo library.";
 }

@@ -97,7 +97,7 @@ std::optional<std::string> HostScript::check(const Step& step)
     auto count = w.size() - 1;
     auto isOffset = [&](size_t i) { return within(w[i], -longestDragPoints, longestDragPoints); };
     if (name == "tap")
-        return count == 1 ? std::nullopt : std::optional<std::string>("tap takes a view identifier");
+        return count >= 1 ? std::nullopt : std::optional<std::string>("tap takes a view identifier or a title");
     if (name == "drag")
         return count == 3 && isOffset(2) && isOffset(3) ? std::nullopt : std::optional<std::string>("drag takes a view identifier and two offsets from -10000 to 10000 points");
     if (name == "pinch")

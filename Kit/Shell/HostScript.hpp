@@ -13,7 +13,7 @@ namespace kit {
 // right number of words, numbers where numbers go), so that a typo fails before anything runs,
 // naming its line.
 //
-//   tap <identifier>                    drag <identifier> <dx> <dy>
+//   tap <identifier>|<title…>           drag <identifier> <dx> <dy>
 //   pinch [<identifier>] <scale>        answer camera|microphone|photos|notifications allow|deny|limited
 //   turn portrait|upsidedown|left|right|faceup|facedown
 //   background   foreground   interrupt   resume
@@ -22,6 +22,9 @@ namespace kit {
 //   expect <identifier> exists|visible|hidden
 //   expect <identifier> text <text…>    expect library <count>
 //
+// `tap` names a view by its identifier or, failing that, by the text it shows (a label's, a
+// navigation bar button's or an alert button's title, spaces kept as written: `tap Privacy
+// Policy`), and the finger goes where that text is drawn.
 // Words are separated by any blanks (spaces, tabs, CR, vertical tab, form feed). After `expect`,
 // `library` always means the photo library, never a view of that identifier. Numbers are written
 // as in C whatever the locale (a point before the decimals, an optional exponent) and must be

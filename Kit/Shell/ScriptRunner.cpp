@@ -92,7 +92,7 @@ std::optional<std::string> ScriptRunner::perform(const HostScript::Step& step)
     const std::string& name = w[0];
     auto& controls = Phone::shared().controls();
     if (name == "tap")
-        return tap(w[1]);
+        return tap(HostScript::rest(step, 1));
     if (name == "drag")
         return drag(w[1], *HostScript::number(w[2]), *HostScript::number(w[3]));
     if (name == "pinch")
@@ -130,12 +130,15 @@ std::optional<std::string> ScriptRunner::perform(const HostScript::Step& step)
     return "unknown step";
 }
 
-std::optional<std::string> ScriptRunner::tap(const std::string& identifier)
+// An identifier names the view; failing that, the words a person reads on screen name the place
+// to put the finger.
+std::optional<std::string> ScriptRunner::tap(const std::string& name)
 {
-    auto view = ViewLookup::find(m_window, identifier);
-    if (!view)
-        return "no view " + identifier;
-    return outcome(UserInput::tap(view));
+    if (auto view = ViewLookup::find(m_window, name))
+        return outcome(UserInput::tap(view));
+    if (auto titled = ViewLookup::findTitled(m_window, name))
+        return outcome(UserInput::tapOn(titled->view, titled->pointInWindow));
+    return "no view " + name;
 }
 
 std::optional<std::string> ScriptRunner::drag(const std::string& identifier, double dx, double dy)

@@ -32,7 +32,7 @@ public:
 private:
     // Why the step failed, or nothing when it did what it says.
     std::optional<std::string> perform(const HostScript::Step& step);
-    std::optional<std::string> tap(const std::string& identifier);
+    std::optional<std::string> tap(const std::string& name);
     std::optional<std::string> drag(const std::string& identifier, double dx, double dy);
     std::optional<std::string> pinch(const std::string* identifier, double scale);
     std::optional<std::string> answer(const std::string& service, const std::string& answer);

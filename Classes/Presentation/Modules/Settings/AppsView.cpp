@@ -105,6 +105,8 @@ std::shared_ptr<kit::View> AppsView::makeAppView(const OtherApp& app)
     tile->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     auto icon = std::make_shared<kit::Button>(kit::Button::Type::custom, kit::Rect::make(0, 0, tileWidth, tileWidth));
+    // The icon shows no words, so a script names it: the tile's name for its picture, "Icon" after.
+    icon->setIdentifier(app.imageName + "Icon");
     icon->setTranslatesAutoresizingMaskIntoConstraints(false);
     icon->layer().setCornerRadius(iconCornerRadius);
     icon->setClipsToBounds(true);
