@@ -1,4 +1,8 @@
+#include "Kit/Foundation/URL.hpp"
+#include "Kit/Writer/AssetWriter.hpp"
+#include "Kit/Writer/AssetWriterInput.hpp"
 #include "Tests/Support/ChildProcess.hpp"
+#include "Tests/Writer/WriterTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,26 @@ Run run(const std::vector<std::string>& command)
         result.lines.push_back(*line);
     result.status = process.waitForExit();
     return result;
+}
+
+// Two seconds of four still quadrants and a steady tone: picture and sound, and no flash in them.
+bool writePlainMovie(const std::filesystem::path& path)
+{
+    auto writer = AssetWriter::create(URL::fileURL(path), AssetWriter::FileType::quickTimeMovie);
+    auto video = AssetWriterInput::create(MediaType::video, videoSettings(160, 120));
+    auto audio = AssetWriterInput::create(MediaType::audio, audioSettings());
+    writer->add(video);
+    writer->add(audio);
+    if (!writer->startWriting())
+        return false;
+    writer->startSessionAtSourceTime(MediaTime::zero());
+    const Quadrants grey { { 90, 90, 90 }, { 90, 90, 90 }, { 90, 90, 90 }, { 90, 90, 90 } };
+    for (int frame = 0; frame < 60; ++frame) {
+        auto time = MediaTime::make(frame, 30);
+        if (!appendWhenReady(*video, quadrantFrame(160, 120, grey, time)) || !appendWhenReady(*audio, toneBuffer(44100, 2, 1470, time)))
+            return false;
+    }
+    return finishAndWait(*writer);
 }
 
 // A fresh folder of files that are not what the programs want, removed afterwards.
@@ -164,13 +188,12 @@ TEST_F(DoorTest, HelpPrintsTheUsageAndExitsZeroOnEveryProgram)
     }
 }
 
-// A movie of the synthetic cameras and tones has clicks by chance and no flash: duvik-avsync says
-// it holds no pattern and how to record one.
+// A movie of anything but the strobe and the clicker: duvik-avsync says it holds no pattern and how
+// to record one.
 TEST_F(DoorTest, AVSyncSaysHowToRecordAMovieWithThePattern)
 {
     auto movie = path("plain.mov");
-    auto recorded = run({ DUVIK_RECORD, "--home", path("home"), "--seconds", "2", "--output", movie });
-    ASSERT_EQ(recorded.status, 0) << joined(recorded.lines);
+    ASSERT_TRUE(writePlainMovie(movie));
 
     auto result = run({ DUVIK_AVSYNC, movie });
     EXPECT_EQ(result.status, 1);
