@@ -1,7 +1,7 @@
 #include "Kit/Foundation/URL.hpp"
 #include "Kit/Writer/AssetWriter.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
-#include "Tests/Support/ChildProcess.hpp"
+#include "Tests/Support/ProgramRun.hpp"
 #include "Tests/Writer/WriterTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -15,37 +15,6 @@
 
 namespace kit::testing {
 namespace {
-
-using namespace std::chrono_literals;
-
-struct Run {
-    std::optional<int> status;
-    std::vector<std::string> lines;
-};
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (auto& line : lines)
-        text += line + '\n';
-    return text;
-}
-
-// `command`: NAME=VALUE assignments first if any, then the program and its arguments. Standard
-// error is read with standard output, so a line FFmpeg or a library writes there counts too; no
-// display, sound server or DUVIK_HOME leaks in from the machine.
-Run run(const std::vector<std::string>& command)
-{
-    std::vector<std::string> arguments { "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "-u", "PULSE_SERVER", "-u", "DUVIK_HOME",
-        "/bin/sh", "-c", "exec env \"$@\" 2>&1", "sh" };
-    arguments.insert(arguments.end(), command.begin(), command.end());
-    ChildProcess process(arguments);
-    Run result;
-    while (auto line = process.readLine(120s))
-        result.lines.push_back(*line);
-    result.status = process.waitForExit();
-    return result;
-}
 
 // Two seconds of four still quadrants and a steady tone: picture and sound, and no flash in them.
 bool writePlainMovie(const std::filesystem::path& path)
@@ -146,13 +115,13 @@ TEST_F(DoorTest, WhatCannotBeUsedIsOneLineAndExitTwoWithNothingCreated)
             command.command.insert(command.command.end(), { "--headless", "--script", path("short.script") });
         if (std::find(command.command.begin(), command.command.end(), DUVIK_RECORD) != command.command.end() && command.command.back() != "0")
             command.command.insert(command.command.end(), { "--seconds", "0.5", "--output", path("take.mov") });
-        SCOPED_TRACE(joined(command.command));
-        auto result = run(command.command);
-        EXPECT_EQ(result.status, 2) << joined(result.lines);
+        SCOPED_TRACE(joinedLines(command.command));
+        auto result = ProgramRun::run(command.command);
+        EXPECT_EQ(result.status, 2) << result.joined();
         ASSERT_FALSE(result.lines.empty());
         EXPECT_TRUE(result.lines.front().starts_with(command.line)) << result.lines.front();
         auto expectedLines = command.usageFollows ? 3u : 1u;
-        EXPECT_EQ(result.lines.size(), expectedLines) << joined(result.lines);
+        EXPECT_EQ(result.lines.size(), expectedLines) << result.joined();
         EXPECT_EQ(contents(), before);
         EXPECT_FALSE(std::filesystem::exists(unwritable));
     }
@@ -162,8 +131,8 @@ TEST_F(DoorTest, WhatCannotBeUsedIsOneLineAndExitTwoWithNothingCreated)
 TEST_F(DoorTest, AMissingHomeThatCanBeMadeIsMade)
 {
     auto home = folder / "new" / "home";
-    auto result = run({ DUVIK_APP, "--headless", "--home", home.string(), "--script", path("short.script") });
-    EXPECT_EQ(result.status, 0) << joined(result.lines);
+    auto result = ProgramRun::run({ DUVIK_APP, "--headless", "--home", home.string(), "--script", path("short.script") });
+    EXPECT_EQ(result.status, 0) << result.joined();
     EXPECT_TRUE(std::filesystem::is_directory(home / "Library" / "Preferences"));
 }
 
@@ -179,10 +148,10 @@ TEST_F(DoorTest, HelpPrintsTheUsageAndExitsZeroOnEveryProgram)
     for (auto& [program, usage] : programs) {
         for (const char* flag : { "--help", "-h" }) {
             SCOPED_TRACE(std::string(program) + " " + flag);
-            auto result = run({ "DUVIK_HOME=" + path("home"), program, flag });
-            EXPECT_EQ(result.status, 0) << joined(result.lines);
+            auto result = ProgramRun::run({ "DUVIK_HOME=" + path("home"), program, flag });
+            EXPECT_EQ(result.status, 0) << result.joined();
             ASSERT_FALSE(result.lines.empty());
-            EXPECT_TRUE(result.lines.front().starts_with(usage)) << joined(result.lines);
+            EXPECT_TRUE(result.lines.front().starts_with(usage)) << result.joined();
             EXPECT_FALSE(std::filesystem::exists(folder / "home"));
         }
     }
@@ -195,11 +164,11 @@ TEST_F(DoorTest, AVSyncSaysHowToRecordAMovieWithThePattern)
     auto movie = path("plain.mov");
     ASSERT_TRUE(writePlainMovie(movie));
 
-    auto result = run({ DUVIK_AVSYNC, movie });
+    auto result = ProgramRun::run({ DUVIK_AVSYNC, movie });
     EXPECT_EQ(result.status, 1);
     ASSERT_FALSE(result.lines.empty());
     auto& hint = result.lines.back();
-    EXPECT_TRUE(hint.starts_with("duvik-avsync: " + movie + " holds no flash-and-click pattern (0 flashes, ")) << joined(result.lines);
+    EXPECT_TRUE(hint.starts_with("duvik-avsync: " + movie + " holds no flash-and-click pattern (0 flashes, ")) << result.joined();
     EXPECT_TRUE(hint.ends_with("; record one with duvik-record --flash-click")) << hint;
 }
 

@@ -1,4 +1,4 @@
-#include "Tests/Support/ChildProcess.hpp"
+#include "Tests/Support/ProgramRun.hpp"
 #include "Tests/Support/PulseAudioServer.hpp"
 #include "Tests/Support/XvfbServer.hpp"
 
@@ -10,40 +10,6 @@
 
 namespace kit::testing {
 namespace {
-
-using namespace std::chrono_literals;
-
-struct Run {
-    std::optional<int> status;
-    std::vector<std::string> lines;
-
-    bool printed(const std::string& text) const
-    {
-        return std::any_of(lines.begin(), lines.end(), [&](auto& line) { return line.find(text) != std::string::npos; });
-    }
-};
-
-// The program with this environment (DISPLAY and PULSE_SERVER set or left out), to its end.
-Run run(std::vector<std::string> arguments, std::vector<std::string> environment)
-{
-    std::vector<std::string> command { "/usr/bin/env", "-u", "DISPLAY", "-u", "PULSE_SERVER", "-u", "WAYLAND_DISPLAY" };
-    command.insert(command.end(), environment.begin(), environment.end());
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    ChildProcess process(command);
-    Run result;
-    while (auto line = process.readLine(60s))
-        result.lines.push_back(*line);
-    result.status = process.waitForExit();
-    return result;
-}
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (auto& line : lines)
-        text += line + '\n';
-    return text;
-}
 
 class DeviceChoiceTest : public ::testing::Test {
 protected:
@@ -64,20 +30,20 @@ protected:
 
 TEST_F(DeviceChoiceTest, ListsTheScreenAndTheSoundServersSourcesOneALine)
 {
-    auto listed = run({ DUVIK_APP, "--list-devices" }, servers());
-    EXPECT_EQ(listed.status, 0) << joined(listed.lines);
+    auto listed = ProgramRun::run({ DUVIK_APP, "--list-devices" }, servers());
+    EXPECT_EQ(listed.status, 0) << listed.joined();
     auto line = [&](const std::string& id) {
         return std::find_if(listed.lines.begin(), listed.lines.end(), [&](auto& text) { return text.starts_with(id + " "); });
     };
-    ASSERT_NE(line("screen"), listed.lines.end()) << joined(listed.lines);
+    ASSERT_NE(line("screen"), listed.lines.end()) << listed.joined();
     EXPECT_NE(line("screen")->find(" screen "), std::string::npos);
     auto monitor = line("pulse:" + std::string(PulseAudioServer::nullSinkName) + ".monitor");
-    ASSERT_NE(monitor, listed.lines.end()) << joined(listed.lines);
+    ASSERT_NE(monitor, listed.lines.end()) << listed.joined();
     EXPECT_NE(monitor->find(" microphone "), std::string::npos);
 
-    auto nothing = run({ DUVIK_APP, "--list-devices" }, { "PULSE_SERVER=unix:" + (sound.folder() / "nowhere").string() });
+    auto nothing = ProgramRun::run({ DUVIK_APP, "--list-devices" }, { "PULSE_SERVER=unix:" + (sound.folder() / "nowhere").string() });
     EXPECT_EQ(nothing.status, 1);
-    EXPECT_TRUE(nothing.printed("no webcam, screen or microphone found; run duvik without --back, --front and --microphone")) << joined(nothing.lines);
+    EXPECT_TRUE(nothing.printed("no webcam, screen or microphone found; run duvik without --back, --front and --microphone")) << nothing.joined();
 }
 
 // A device that is not there or cannot be used is refused at the door: one line that names it,
@@ -102,20 +68,20 @@ TEST_F(DeviceChoiceTest, ABadDeviceIsOneLineAndExitTwoWithNothingCreated)
     for (auto& c : cases) {
         auto arguments = c.arguments;
         arguments.insert(arguments.begin() + 1, { "--home", home.string() });
-        SCOPED_TRACE(joined(arguments));
-        auto result = run(arguments, c.withServers ? servers() : std::vector<std::string> {});
+        SCOPED_TRACE(joinedLines(arguments));
+        auto result = ProgramRun::run(arguments, c.withServers ? servers() : std::vector<std::string> {});
         EXPECT_EQ(result.status, 2);
         ASSERT_FALSE(result.lines.empty());
-        EXPECT_EQ(result.lines.front(), c.line) << joined(result.lines);
+        EXPECT_EQ(result.lines.front(), c.line) << result.joined();
         EXPECT_FALSE(std::filesystem::exists(home));
     }
 
     // A display that went away: the screen cannot be filmed, and says why.
     auto gone = display.displayName();
     display.stop();
-    auto result = run({ DUVIK_APP, "--home", home.string(), "--back", "screen", "--front", "simulated" }, { "DISPLAY=" + gone });
+    auto result = ProgramRun::run({ DUVIK_APP, "--home", home.string(), "--back", "screen", "--front", "simulated" }, { "DISPLAY=" + gone });
     EXPECT_EQ(result.status, 2);
-    ASSERT_EQ(result.lines.size(), 1u) << joined(result.lines);
+    ASSERT_EQ(result.lines.size(), 1u) << result.joined();
     EXPECT_TRUE(result.lines.front().starts_with("duvik: --back screen: ")) << result.lines.front();
     EXPECT_FALSE(std::filesystem::exists(home));
 }
@@ -125,9 +91,9 @@ TEST_F(DeviceChoiceTest, ALoneCameraMakesASingleCameraPhone)
 {
     auto script = sound.folder() / "lone.script";
     std::ofstream(script) << "tap continueButton\nanswer camera allow\nanswer microphone allow\nwait 1\ndump\n";
-    auto result = run({ DUVIK_APP, "--home", home.string(), "--back", "screen", "--script", script.string() }, servers());
-    EXPECT_EQ(result.status, 0) << joined(result.lines);
-    EXPECT_TRUE(result.printed("Your device does not support using multiple cameras")) << joined(result.lines);
+    auto result = ProgramRun::run({ DUVIK_APP, "--home", home.string(), "--back", "screen", "--script", script.string() }, servers());
+    EXPECT_EQ(result.status, 0) << result.joined();
+    EXPECT_TRUE(result.printed("Your device does not support using multiple cameras")) << result.joined();
 }
 
 }
