@@ -65,12 +65,6 @@ struct MicrophoneStream {
     std::shared_ptr<LiveMicrophoneStream> live; // a microphone that delivers on its own
 };
 
-// Split so that a machine up for weeks does not overflow the product.
-int64_t samplesSinceEpoch(Clock::TimePoint time)
-{
-    auto nanoseconds = time.time_since_epoch().count();
-    return nanoseconds / 1'000'000'000 * AudioSource::sampleRate + nanoseconds % 1'000'000'000 * AudioSource::sampleRate / 1'000'000'000;
-}
 
 double frameRateOf(const CaptureDevice& device)
 {
@@ -110,7 +104,7 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
                 scheduleCamera(*camera);
         }
         for (auto& microphone : microphones) {
-            microphone->firstSample = samplesSinceEpoch(now);
+            microphone->firstSample = AudioSource::samplesIn(now.time_since_epoch());
             if (microphone->live)
                 microphone->live->start();
             else

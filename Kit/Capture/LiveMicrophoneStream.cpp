@@ -9,13 +9,6 @@ namespace {
 
 constexpr double watchInterval = 0.25;
 
-// Split so that a machine up for weeks does not overflow the product.
-int64_t samplesSinceEpoch(Clock::TimePoint time)
-{
-    auto nanoseconds = time.time_since_epoch().count();
-    return nanoseconds / 1'000'000'000 * AudioSource::sampleRate + nanoseconds % 1'000'000'000 * AudioSource::sampleRate / 1'000'000'000;
-}
-
 }
 
 LiveMicrophoneStream::LiveMicrophoneStream(std::shared_ptr<DispatchQueue> queue, std::shared_ptr<Clock> clock, std::unique_ptr<LiveAudioSource> source, Delivery delivery)
@@ -113,7 +106,7 @@ int64_t LiveMicrophoneStream::sampleNumber(std::chrono::steady_clock::time_point
     auto time = std::chrono::time_point_cast<Clock::Duration>(captureTime);
     if (m_clock->isManual())
         time = m_clock->now() - std::chrono::duration_cast<Clock::Duration>(std::chrono::steady_clock::now() - captureTime);
-    return samplesSinceEpoch(time);
+    return AudioSource::samplesIn(time.time_since_epoch());
 }
 
 }
