@@ -4,12 +4,16 @@
 #include "Kit/Media/PixelFormat.hpp"
 #include "Tests/Support/KitTest.hpp"
 
+#include "Tests/Support/ClickOnsets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 namespace {
+
+using kit::testing::clickOnsets;
 
 using kit::ClickAudioSource;
 using kit::FlashCameraSource;
@@ -35,18 +39,6 @@ std::vector<int64_t> litFrames(FlashCameraSource& source, double seconds)
     return lit;
 }
 
-// A click's cosine passes through 0 now and then; a click begins only after a quiet spell.
-std::vector<int64_t> clickOnsets(const std::vector<int16_t>& samples)
-{
-    std::vector<int64_t> onsets;
-    size_t quiet = 100;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i] != 0 && quiet >= 100)
-            onsets.push_back(int64_t(i));
-        quiet = samples[i] == 0 ? quiet + 1 : 0;
-    }
-    return onsets;
-}
 
 // A flash lights the first frame at or after its instant; the click begins on the sample of that
 // instant, loud from its first sample, whatever the chunks the sound is asked for in.

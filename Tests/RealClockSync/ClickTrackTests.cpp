@@ -1,6 +1,8 @@
 #include "Kit/Capture/ClickAudioSource.hpp"
 #include "Tools/ScreenFlashClick/ClickTrack.hpp"
 
+#include "Tests/Support/ClickOnsets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using kit::testing::clickOnsets;
 
 using namespace std::chrono_literals;
 using TimePoint = ClickTrack::TimePoint;
@@ -65,18 +69,6 @@ Played play(ClickTrack& track, const Playback& playback, double seconds)
     return played;
 }
 
-// Where each click begins in the stream: a loud sample after a quiet spell.
-std::vector<int64_t> clickOnsets(const std::vector<int16_t>& samples)
-{
-    std::vector<int64_t> onsets;
-    size_t quiet = 100;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        if (samples[i] != 0 && quiet >= 100)
-            onsets.push_back(int64_t(i));
-        quiet = samples[i] == 0 ? quiet + 1 : 0;
-    }
-    return onsets;
-}
 
 const FlashClickTimeline timeline { TimePoint(1000s), {} };
 
