@@ -110,7 +110,7 @@ TEST_F(TableViewDataSourceTests, CellsComeFromTheRowsConfiguratorAfterPrepareCel
     // Two sections: titles by default, and the footer the first section has.
     auto header = std::dynamic_pointer_cast<kit::TableViewHeaderFooterView>(table->headerView(1));
     ASSERT_TRUE(header);
-    EXPECT_EQ(header->textLabel()->text(), "Numbers");
+    EXPECT_EQ(header->textLabel()->text(), "NUMBERS") << "a header shows its title in capitals";
     auto footer = std::dynamic_pointer_cast<kit::TableViewHeaderFooterView>(table->footerView(0));
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->textLabel()->text(), "2 fruits");

@@ -79,7 +79,7 @@ TEST_F(SettingsScreenTest, TheTableShowsItsSectionsTextsColoursAndHeights)
         EXPECT_EQ(header["frame"][3], 30);
         headers.push_back(nodes(header, "Label").at(0)["text"]);
     }
-    EXPECT_EQ(headers, (std::vector<std::string> { "General", "OUR APPS", "About" }));
+    EXPECT_EQ(headers, (std::vector<std::string> { "GENERAL", "OUR APPS", "ABOUT" })) << "one casing, as the table shows titles";
     EXPECT_EQ(table->rectForHeader(3).height(), 30) << "the untitled section keeps its header's height";
 
     auto bar = nodes(ViewTreeDump::dump(*window), "NavigationBar").at(0);
@@ -124,7 +124,12 @@ TEST_F(SettingsScreenTest, TheStripShowsTheElevenAppsInOrderAndScrollsToTheLast)
         auto name = tile["children"][1];
         EXPECT_EQ(name["class"], "Label");
         EXPECT_EQ(name["text"], names[index]);
-        EXPECT_EQ(name["frame"], nlohmann::json({ 0, 85, 80, 38 }));
+        auto label = std::dynamic_pointer_cast<Label>(settings->appView()->stackView()->arrangedSubviews()[index]->subviews()[1]);
+        ASSERT_TRUE(label);
+        // Every name's first line starts 85 points down: the label hugs its text (at most 38 points)
+        // rather than centring one line where two would fit.
+        double textHeight = label->sizeThatFits({ 80, 1000 }).height;
+        EXPECT_EQ(name["frame"], nlohmann::json({ 0, 85, 80, std::min(38.0, textHeight) }));
         EXPECT_EQ(name["fontSize"], 15);
         EXPECT_EQ(name["numberOfLines"], 0);
     }

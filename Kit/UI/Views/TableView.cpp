@@ -131,7 +131,7 @@ TableView::Section TableView::loadSection(TableViewDataSource& dataSource, Table
     Section result;
     result.header = delegate ? delegate->viewForHeaderInSection(*this, section) : nullptr;
     if (!result.header)
-        result.header = makeTitleView(dataSource.titleForHeaderInSection(*this, section));
+        result.header = makeTitleView(dataSource.titleForHeaderInSection(*this, section), TitleKind::header);
     auto headerHeight = delegate ? delegate->heightForHeaderInSection(*this, section) : std::nullopt;
     result.headerHeight = headerHeight.value_or(result.header ? m_sectionHeaderHeight : 0);
 
@@ -147,18 +147,24 @@ TableView::Section TableView::loadSection(TableViewDataSource& dataSource, Table
 
     result.footer = delegate ? delegate->viewForFooterInSection(*this, section) : nullptr;
     if (!result.footer)
-        result.footer = makeTitleView(dataSource.titleForFooterInSection(*this, section));
+        result.footer = makeTitleView(dataSource.titleForFooterInSection(*this, section), TitleKind::footer);
     auto footerHeight = delegate ? delegate->heightForFooterInSection(*this, section) : std::nullopt;
     result.footerHeight = footerHeight.value_or(result.footer ? m_sectionFooterHeight : 0);
     return result;
 }
 
-std::shared_ptr<View> TableView::makeTitleView(std::optional<std::string> title) const
+// As the platform's table does, a section's title shows in capitals whatever case the data source
+// wrote it in, so headers written "General" and "OUR APPS" read alike; a footer keeps its case.
+// Only ASCII letters change: the titles are the application's own words.
+std::shared_ptr<View> TableView::makeTitleView(std::optional<std::string> title, TitleKind kind) const
 {
     if (!title || title->empty())
         return nullptr;
+    std::string shown = *title;
+    if (kind == TitleKind::header)
+        std::transform(shown.begin(), shown.end(), shown.begin(), [](unsigned char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : char(c); });
     auto view = std::make_shared<TableViewHeaderFooterView>();
-    view->textLabel()->setText(*title);
+    view->textLabel()->setText(shown);
     return view;
 }
 

@@ -122,7 +122,8 @@ private:
 
     void takeDownContent();
     Section loadSection(TableViewDataSource& dataSource, TableViewDelegate* delegate, int section);
-    std::shared_ptr<View> makeTitleView(std::optional<std::string> title) const;
+    enum class TitleKind { header, footer };
+    std::shared_ptr<View> makeTitleView(std::optional<std::string> title, TitleKind kind) const;
     void placeContent();
     void place(const std::shared_ptr<View>& view, Rect frame);
     const Row* row(const IndexPath& indexPath) const;

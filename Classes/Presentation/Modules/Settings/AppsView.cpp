@@ -14,6 +14,8 @@
 #include "Kit/UI/Views/ScrollView.hpp"
 #include "Kit/UI/Views/StackView.hpp"
 
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<kit::StackView> makeStackView()
@@ -132,9 +134,17 @@ std::shared_ptr<kit::View> AppsView::makeAppView(const OtherApp& app)
         icon->topAnchor().constraint(tile->topAnchor()),
         name->topAnchor().constraint(tile->topAnchor(), nameTop),
         name->widthAnchor().constraint(tileWidth),
-        name->heightAnchor().constraint(nameHeight),
+        name->heightAnchor().constraint(nameHeightShown(*name)),
     });
     return tile;
+}
+
+// A label centres its text in its height, so a one-line name in the full 38 points would sit lower
+// than a two-line one beside it. The label hugs its text instead, up to 38 points, and every name's
+// first line starts 85 points down.
+double AppsView::nameHeightShown(const kit::Label& name)
+{
+    return std::min(nameHeight, name.sizeThatFits({ tileWidth, 10 * nameHeight }).height);
 }
 
 void AppsView::openLink(const OtherApp& app)

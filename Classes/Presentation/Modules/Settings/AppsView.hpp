@@ -8,6 +8,7 @@
 
 namespace kit {
 class Coder;
+class Label;
 class ScrollView;
 class StackView;
 }
@@ -49,6 +50,7 @@ public:
     static void openLink(const OtherApp& app);
 
 private:
+    static double nameHeightShown(const kit::Label& name);
     void setupViews();
     std::vector<std::shared_ptr<kit::View>> makeAppViews();
     std::shared_ptr<kit::View> makeAppView(const OtherApp& app);
