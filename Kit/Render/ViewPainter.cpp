@@ -7,6 +7,7 @@
 #include "Kit/Render/DrawingRecord.hpp"
 #include "Kit/Render/NavigationBarPainter.hpp"
 #include "Kit/Render/PicturePainter.hpp"
+#include "Kit/Render/ShadowPainter.hpp"
 #include "Kit/Render/TableCellPainter.hpp"
 #include "Kit/Render/TextPainter.hpp"
 #include "Kit/UI/Controls/Button.hpp"
@@ -45,6 +46,17 @@ bool isVisible(const View& view)
 double finiteOrZero(double value)
 {
     return std::isfinite(value) ? value : 0;
+}
+
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect unionOf(const Rect& one, const Rect& other)
+{
+    if (other.isEmpty())
+        return one;
+    if (one.isEmpty())
+        return other;
+    double left = std::min(one.minX(), other.minX()), top = std::min(one.minY(), other.minY());
+    return Rect::make(left, top, std::max(one.maxX(), other.maxX()) - left, std::max(one.maxY(), other.maxY()) - top);
 }
 
 // A template image takes the view's tint (the platform's blue without one); a system button's
@@ -94,7 +106,7 @@ void ViewPainter::drawPlaced(const View& view)
     cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_transform(m_context, &matrix);
     cairo_translate(m_context, -bounds.midX(), -bounds.midY());
-    drawFaded(view);
+    drawCasting(view);
     cairo_restore(m_context);
 }
 
@@ -103,8 +115,24 @@ void ViewPainter::drawUnplaced(const View& view)
     if (!isVisible(view))
         return;
     cairo_save(m_context);
-    drawFaded(view);
+    drawCasting(view);
     cairo_restore(m_context);
+}
+
+// The shadow's shape is what the view draws: its bounds and, where it does not clip, its
+// subviews' frames hold it.
+void ViewPainter::drawCasting(const View& view)
+{
+    if (!ShadowPainter::casts(view.layer())) {
+        drawFaded(view);
+        return;
+    }
+    Rect reach = view.bounds();
+    if (!view.clipsToBounds() && !view.layer().masksToBounds()) {
+        for (auto& child : view.subviews())
+            reach = unionOf(reach, child->frame());
+    }
+    ShadowPainter::drawWithShadow(m_context, view.layer(), reach, [&] { drawFaded(view); });
 }
 
 // Alpha fades the view and its subviews as one picture, so overlapping subviews do not show

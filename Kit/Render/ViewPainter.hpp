@@ -15,7 +15,7 @@ class View;
 // Draws a view tree back to front on a Cairo context whose user space is in points, as the
 // platform composites layers: each view turned and scaled about its centre, its subtree faded as
 // one group by its alpha, its background and border on its corner radius (the border inside the
-// bounds and above the subviews), its contents and subviews clipped to the rounded bounds when it
+// bounds and above the subviews), its shadow under it all (ShadowPainter), its contents and subviews clipped to the rounded bounds when it
 // clips. Hidden and fully transparent views draw nothing, nor does anything under them.
 // Contents: a layer's pixel buffer (a camera preview) with its gravity, a button's background
 // image, an image view's image with its content mode, a label's text, an alert (AlertPainter), a
@@ -35,6 +35,7 @@ public:
     void drawUnplaced(const View& view);
 
 private:
+    void drawCasting(const View& view);
     void drawFaded(const View& view);
     void drawBody(const View& view);
     void drawContents(const View& view, const Layer& layer);

@@ -267,6 +267,36 @@ TEST_F(SceneRenderTest, TemplateImagesTakeTheTintColour)
     }
 }
 
+// A white icon on a white picture reads by its shadow: the shape of what the view draws (here only
+// its opaque left half), blurred, moved by the offset, under the view; none at opacity 0.
+TEST_F(SceneRenderTest, ShadowFollowsTheShapeDrawnAndItsOffset)
+{
+    auto render = [&](double opacity) {
+        auto ground = std::make_shared<View>(Rect::make(0, 0, 60, 60));
+        ground->setBackgroundColor(color(white));
+        auto icon = std::make_shared<View>(Rect::make(20, 20, 20, 20));
+        addView(icon, Rect::make(0, 0, 10, 20), white);
+        icon->layer().setShadowOpacity(opacity);
+        icon->layer().setShadowOffset({ 0, 4 });
+        icon->layer().setShadowRadius(2);
+        ground->addSubview(icon);
+        return renderer.render(*ground, sceneScale);
+    };
+    auto plain = render(0);
+    auto shaded = render(1);
+    ASSERT_TRUE(plain && shaded);
+    EXPECT_TRUE(near(pixelAt(*plain, { 25, 42 }, sceneScale), white)) << "no shadow at opacity 0";
+    EXPECT_TRUE(near(pixelAt(*shaded, { 25, 30 }, sceneScale), white)) << "the view itself on top";
+    RGB below = pixelAt(*shaded, { 25, 42 }, sceneScale);
+    EXPECT_LT(below.r, 160) << "the shadow falls 4 points down, under the drawn half: " << below;
+    EXPECT_EQ(below.r, below.b) << "black shadow";
+    EXPECT_TRUE(near(pixelAt(*shaded, { 36, 42 }, sceneScale), white, 20)) << "nothing under the half that draws nothing";
+    EXPECT_TRUE(near(pixelAt(*shaded, { 25, 12 }, sceneScale), white)) << "nothing above: the shadow moved down";
+    RGB edge = pixelAt(*shaded, { 25, 45 }, sceneScale);
+    EXPECT_GT(edge.r, below.r) << "blurred at the edge";
+    EXPECT_LT(edge.r, 255) << "blurred at the edge";
+}
+
 // An image shrunk as much keeps its transparency: half-transparent red over white is pink.
 TEST_F(SceneRenderTest, ShrunkenImageKeepsItsTransparency)
 {

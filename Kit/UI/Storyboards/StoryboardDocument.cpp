@@ -231,6 +231,10 @@ private:
                     fail(what + " must hold four numbers");
             }
             break;
+        case Kind::size:
+            if (!value.is_array() || value.size() != 2 || !isFiniteNumber(value[0]) || !isFiniteNumber(value[1]))
+                fail(what + " must be [width, height]");
+            break;
         case Kind::stateStrings:
         case Kind::stateColors:
         case Kind::stateImages:

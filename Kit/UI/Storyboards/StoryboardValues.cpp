@@ -28,7 +28,7 @@ std::vector<std::string_view> namesOf(const std::array<std::pair<std::string_vie
 
 using Kind = StoryboardValues::Kind;
 
-constexpr std::array<std::pair<std::string_view, Kind>, 33> propertyKinds { {
+constexpr std::array<std::pair<std::string_view, Kind>, 37> propertyKinds { {
     // Every view.
     { "backgroundColor", Kind::color },
     { "tintColor", Kind::color },
@@ -39,6 +39,10 @@ constexpr std::array<std::pair<std::string_view, Kind>, 33> propertyKinds { {
     { "cornerRadius", Kind::nonNegativeNumber },
     { "borderWidth", Kind::nonNegativeNumber },
     { "borderColor", Kind::color },
+    { "shadowColor", Kind::color },
+    { "shadowOpacity", Kind::unitNumber },
+    { "shadowOffset", Kind::size },
+    { "shadowRadius", Kind::nonNegativeNumber },
     { "clipsToBounds", Kind::boolean },
     { "userInteractionEnabled", Kind::boolean },
     { "translatesAutoresizingMaskIntoConstraints", Kind::boolean },

@@ -29,6 +29,7 @@ public:
         image, // "assetName" or { "system": "camera" }
         font, // { "size": 17, "weight": "bold" }
         insets, // [top, left, bottom, right]
+        size, // [width, height]
         stateStrings, // { "normal": ..., "selected": ... }
         stateColors,
         stateImages,

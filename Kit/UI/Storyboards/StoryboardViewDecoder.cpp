@@ -86,6 +86,15 @@ bool StoryboardViewDecoder::applyCommon(View& view, const std::string& key, cons
         view.layer().setBorderWidth(value.get<double>());
     else if (key == "borderColor")
         view.layer().setBorderColor(color(value));
+    else if (key == "shadowColor") {
+        if (auto decoded = color(value))
+            view.layer().setShadowColor(*decoded);
+    } else if (key == "shadowOpacity")
+        view.layer().setShadowOpacity(value.get<double>());
+    else if (key == "shadowOffset")
+        view.layer().setShadowOffset({ value[0].get<double>(), value[1].get<double>() });
+    else if (key == "shadowRadius")
+        view.layer().setShadowRadius(value.get<double>());
     else if (key == "clipsToBounds")
         view.setClipsToBounds(value.get<bool>());
     else if (key == "userInteractionEnabled")

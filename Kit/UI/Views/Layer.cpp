@@ -47,6 +47,26 @@ void Layer::setMasksToBounds(bool masks)
     change(m_masksToBounds, masks, "masksToBounds");
 }
 
+void Layer::setShadowColor(Color color)
+{
+    change(m_shadowColor, color, "shadowColor");
+}
+
+void Layer::setShadowOpacity(double opacity)
+{
+    change(m_shadowOpacity, opacity, "shadowOpacity");
+}
+
+void Layer::setShadowOffset(Size offset)
+{
+    change(m_shadowOffset, offset, "shadowOffset");
+}
+
+void Layer::setShadowRadius(double radius)
+{
+    change(m_shadowRadius, radius, "shadowRadius");
+}
+
 void Layer::addAnimation(LayerAnimation animation, const std::string& key)
 {
     removeAnimation(key);

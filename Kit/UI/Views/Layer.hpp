@@ -46,6 +46,19 @@ public:
     bool masksToBounds() const { return m_masksToBounds; }
     void setMasksToBounds(bool masks);
 
+    // The shadow the layer casts, as the platform draws it: the shape of everything the layer and
+    // its subviews draw (their alpha), blurred by the radius, moved by the offset, in the colour at
+    // the opacity, under the layer. None at opacity 0, the default; the other defaults are the
+    // platform's (black, 3 points up, radius 3).
+    Color shadowColor() const { return m_shadowColor; }
+    void setShadowColor(Color color);
+    double shadowOpacity() const { return m_shadowOpacity; }
+    void setShadowOpacity(double opacity);
+    Size shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(Size offset);
+    double shadowRadius() const { return m_shadowRadius; }
+    void setShadowRadius(double radius);
+
     void addAnimation(LayerAnimation animation, const std::string& key);
     void removeAnimation(const std::string& key);
     void removeAllAnimations();
@@ -81,6 +94,10 @@ private:
     double m_borderWidth { 0 };
     std::optional<Color> m_borderColor;
     bool m_masksToBounds { false };
+    Color m_shadowColor { Color::black() };
+    double m_shadowOpacity { 0 };
+    Size m_shadowOffset { 0, -3 };
+    double m_shadowRadius { 3 };
     std::vector<std::pair<std::string, LayerAnimation>> m_animations;
     std::weak_ptr<View> m_view;
 };
