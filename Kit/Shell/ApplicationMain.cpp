@@ -11,6 +11,7 @@
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Render/PangoTextMeasurer.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/Shell/ApplicationProcess.hpp"
 #include "Kit/Shell/DesktopWindow.hpp"
 #include "Kit/Shell/HostOptions.hpp"
 #include "Kit/Shell/HostScript.hpp"
@@ -19,6 +20,7 @@
 #include "Kit/Shell/StartChecks.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
+#include "Kit/Shell/SystemSettingsPage.hpp"
 #include "Kit/Shell/URLOpener.hpp"
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/ApplicationDelegate.hpp"
@@ -131,13 +133,19 @@ bool hasDisplay()
     return false;
 }
 
-// Without a window the photo library the application opens is its listing on the console, and an
-// address the desktop would open is a line naming it.
-void installHeadlessURLHandler()
+// Without a window the photo library the application opens is its listing on the console, an
+// address the desktop would open is a line naming it, and the settings page is the script's to tap.
+void installHeadlessURLHandler(const std::shared_ptr<SystemSettingsPage>& settings)
 {
     Application::shared().setURLHandler({
-        [](const URL& url) { return url.scheme() == "photos-redirect" || URLOpener::opensOutside(url); },
-        [](const URL& url, const Application::OpenURLOptions&) {
+        [](const URL& url) { return url.scheme() == "photos-redirect" || URLOpener::opensOutside(url) || SystemSettingsPage::opens(url); },
+        [weak = std::weak_ptr(settings)](const URL& url, const Application::OpenURLOptions&) {
+            if (SystemSettingsPage::opens(url)) {
+                auto page = weak.lock();
+                if (page)
+                    page->open();
+                return page != nullptr;
+            }
             if (URLOpener::opensOutside(url)) {
                 Console::print("Open URL: " + url.absoluteString());
                 return true;
@@ -150,12 +158,12 @@ void installHeadlessURLHandler()
     });
 }
 
-int runHeadless(const HostOptions& options, const HostScript& script, const std::shared_ptr<Window>& window)
+int runHeadless(const HostOptions& options, const HostScript& script, const std::shared_ptr<Window>& window, std::shared_ptr<SystemSettingsPage> settings)
 {
     WindowRenderer renderer;
     if (!options.script)
         return runUntilStopped();
-    return ScriptRunner(window, renderer).run(script);
+    return ScriptRunner(window, renderer, std::move(settings)).run(script);
 }
 
 }
@@ -207,8 +215,6 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
     auto& liveInputs = std::get<LiveInputs>(inputs);
     startPhone(options, std::get<DeviceProfile>(std::move(profile)), liveInputs);
 
-    // A launch starts a fresh application, as a process would.
-    Application::shared().reset();
     HostState state;
     if (options.camera)
         state.useMovieAsCamera(*options.camera);
@@ -219,26 +225,30 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
     auto window = std::make_shared<Window>();
     // A script runs headless; otherwise the window opens where there is a display to open it on.
     std::unique_ptr<DesktopWindow> desktop;
+    std::shared_ptr<SystemSettingsPage> settings;
+    // Every launch has a fresh Application, which the host's handler of addresses is given again.
+    ApplicationProcess process(window, std::move(makeDelegate), [&desktop, &settings] {
+        if (desktop)
+            desktop->installURLHandler();
+        else
+            installHeadlessURLHandler(settings);
+    });
+    settings = std::make_shared<SystemSettingsPage>(process);
     if (!options.headless && !options.script && hasDisplay()) {
         auto prompts = SystemPrompts::create();
         desktop = DesktopWindow::create(window, prompts);
         if (desktop) {
             Phone::shared().privacyStore()->setPrompter(prompts);
-            desktop->installURLHandler();
+            desktop->setSettingsPage(settings);
             if (windowOpened)
                 windowOpened(*desktop);
         }
     }
-    if (!desktop) {
+    if (!desktop)
         Phone::shared().privacyStore()->setPrompter(std::make_shared<ScriptedPermissionPrompter>(ScriptedPermissionPrompter::Policy::waitForAnswer));
-        installHeadlessURLHandler();
-    }
 
-    auto delegate = makeDelegate();
-    delegate->setWindow(window);
-    // As on the platform, a plain launch goes on whatever the delegate answers.
-    delegate->didFinishLaunchingWithOptions(Application::shared(), std::nullopt);
-    int status = desktop ? desktop->run() : runHeadless(options, *script, window);
+    process.launch();
+    int status = desktop ? desktop->run() : runHeadless(options, *script, window, settings);
     RunLoop::main().runUntilIdle();
     return status;
 }

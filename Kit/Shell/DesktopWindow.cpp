@@ -12,6 +12,7 @@
 #include "Kit/Shell/PhotoLibraryBrowser.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
+#include "Kit/Shell/SystemSettingsPage.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/DisplayLink.hpp"
@@ -212,19 +213,29 @@ void DesktopWindow::draw()
     std::shared_ptr<View> prompt = m_prompts ? m_prompts->currentPrompt() : nullptr;
     if (prompt)
         prompt->layoutIfNeeded();
-    if (!needsDrawing(library.get(), prompt.get())) {
+    // The phone's settings page, over the application.
+    std::shared_ptr<Window> settings = m_settingsPage && m_settingsPage->isOpen() ? m_settingsPage->window() : nullptr;
+    if (settings)
+        settings->layoutIfNeeded();
+    bool settingsChanged = settings ? WindowRenderer::needsDisplay(*settings, Screen::main().scale(), m_drawnSettings) : !m_drawnSettings.isEmpty();
+    if (!settingsChanged && !needsDrawing(library.get(), prompt.get())) {
         if (m_needsPresent)
             present();
         return;
     }
     m_drawnLibrary.reset();
     m_drawnPrompt.reset();
+    m_drawnSettings.reset();
     if (!m_renderer->render(*m_window, *m_screen, &m_drawnWindow))
         return;
     double scale = Screen::main().scale();
     if (library) {
         if (auto shown = m_renderer->render(*library, scale, &m_drawnLibrary))
             composite(*m_screen, *shown);
+    }
+    if (settings) {
+        if (auto page = m_renderer->render(*settings, scale, &m_drawnSettings))
+            composite(*m_screen, *page);
     }
     if (prompt) {
         if (auto overlay = m_renderer->render(*prompt, scale, &m_drawnPrompt))
@@ -343,14 +354,25 @@ void DesktopWindow::installURLHandler()
 {
     m_urlHandlerInstalled = true;
     Application::shared().setURLHandler({
-        [](const URL& url) { return url.scheme() == "photos-redirect" || URLOpener::opensOutside(url); },
+        [this](const URL& url) { return url.scheme() == "photos-redirect" || URLOpener::opensOutside(url) || (m_settingsPage && SystemSettingsPage::opens(url)); },
         [this](const URL& url, const Application::OpenURLOptions&) {
+            if (SystemSettingsPage::opens(url))
+                return openSettingsPage();
             if (url.scheme() != "photos-redirect")
                 return m_urlOpener.open(url);
             openLibrary();
             return true;
         },
     });
+}
+
+bool DesktopWindow::openSettingsPage()
+{
+    if (!m_settingsPage)
+        return false;
+    cancelTouches();
+    m_settingsPage->open();
+    return true;
 }
 
 void DesktopWindow::openLibrary()
@@ -382,7 +404,7 @@ void DesktopWindow::press(Point point, uint32_t milliseconds)
         return;
     m_window->layoutIfNeeded();
     Press press { point, point, milliseconds, false, m_pinchKeyHeld, nullptr, nullptr };
-    if (m_library->isOpen()) {
+    if (m_library->isOpen() || (m_settingsPage && m_settingsPage->isOpen())) {
         m_press = std::move(press);
         return;
     }
@@ -460,6 +482,11 @@ void DesktopWindow::cancelTouches()
 
 void DesktopWindow::tap(Point point)
 {
+    if (m_settingsPage && m_settingsPage->isOpen()) {
+        m_settingsPage->window()->layoutIfNeeded();
+        UserInput::tapAt(m_settingsPage->window(), point);
+        return;
+    }
     m_window->layoutIfNeeded();
     UserInput::tapAt(m_window, point);
 }

@@ -18,6 +18,7 @@ namespace kit {
 class Bitmap;
 class PhotoLibraryBrowser;
 class SystemPrompts;
+class SystemSettingsPage;
 class TouchSequence;
 class View;
 class Window;
@@ -71,6 +72,9 @@ public:
     // Installs the application's handler (removed with the window): "photos-redirect://" shows the
     // library; http, https and mailto addresses go to the desktop's own handler (URLOpener).
     void installURLHandler();
+    // The phone's settings page, drawn over the application while it is open and taking the
+    // clicks; the application's "app-settings:" address opens it.
+    void setSettingsPage(std::shared_ptr<SystemSettingsPage> page) { m_settingsPage = std::move(page); }
     void openLibrary();
     void closeLibrary();
     const PhotoLibraryBrowser& library() const { return *m_library; }
@@ -87,6 +91,7 @@ private:
     void wheel(double steps, uint32_t milliseconds);
     void endWheelPinch();
     void tap(Point point);
+    bool openSettingsPage();
     void draw();
     bool needsDrawing(const View* library, const View* prompt) const;
     void present();
@@ -97,6 +102,7 @@ private:
     std::shared_ptr<SystemPrompts> m_prompts;
     std::unique_ptr<WindowRenderer> m_renderer;
     std::unique_ptr<PhotoLibraryBrowser> m_library;
+    std::shared_ptr<SystemSettingsPage> m_settingsPage;
     std::shared_ptr<Bitmap> m_screen;
     SDL_Window* m_sdlWindow { nullptr };
     SDL_Renderer* m_sdlRenderer { nullptr };
@@ -109,6 +115,7 @@ private:
     DrawingRecord m_drawnWindow;
     DrawingRecord m_drawnLibrary;
     DrawingRecord m_drawnPrompt;
+    DrawingRecord m_drawnSettings;
     uint64_t m_framesDrawn { 0 };
     bool m_needsPresent { false }; // the desktop uncovered or resized the window: show the frame again
     Point m_pointer;

@@ -24,7 +24,9 @@ namespace kit {
 //
 // `tap` names a view by its identifier or, failing that, by the text it shows (a label's, a
 // navigation bar button's or an alert button's title, spaces kept as written: `tap Privacy
-// Policy`), and the finger goes where that text is drawn.
+// Policy`), and the finger goes where that text is drawn. While the phone's Settings page is open
+// (the application opened "app-settings:"), tap, expect, dump and screenshot act on the page:
+// `tap Camera`, `tap Limited Access`, and `tap ‹ Duvik` to go back to the application.
 // Words are separated by any blanks (spaces, tabs, CR, vertical tab, form feed). After `expect`,
 // `library` always means the photo library, never a view of that identifier. Numbers are written
 // as in C whatever the locale (a point before the decimals, an optional exponent) and must be

@@ -10,6 +10,7 @@
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/Shell/HostControls.hpp"
 #include "Kit/Shell/StopSignals.hpp"
+#include "Kit/Shell/SystemSettingsPage.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/Input/UserInput.hpp"
 #include "Kit/UI/Views/ViewTreeDump.hpp"
@@ -57,9 +58,10 @@ const char* mediaTypeName(AssetMediaType type)
 
 }
 
-ScriptRunner::ScriptRunner(std::shared_ptr<Window> window, WindowRenderer& renderer)
+ScriptRunner::ScriptRunner(std::shared_ptr<Window> window, WindowRenderer& renderer, std::shared_ptr<SystemSettingsPage> settings)
     : m_window(std::move(window))
     , m_renderer(renderer)
+    , m_settings(std::move(settings))
 {
 }
 
@@ -67,6 +69,7 @@ void ScriptRunner::settle()
 {
     RunLoop::main().runUntilIdle();
     m_window->layoutIfNeeded();
+    shownWindow()->layoutIfNeeded();
 }
 
 int ScriptRunner::run(const HostScript& script)
@@ -116,7 +119,7 @@ std::optional<std::string> ScriptRunner::perform(const HostScript::Step& step)
         return std::nullopt;
     }
     if (name == "screenshot") {
-        if (!m_renderer.writeScreenshot(*m_window, w[1]))
+        if (!m_renderer.writeScreenshot(*shownWindow(), w[1]))
             return "no screenshot written";
         Console::print("Screenshot: " + w[1]);
         return std::nullopt;
@@ -134,11 +137,19 @@ std::optional<std::string> ScriptRunner::perform(const HostScript::Step& step)
 // to put the finger.
 std::optional<std::string> ScriptRunner::tap(const std::string& name)
 {
-    if (auto view = ViewLookup::find(m_window, name))
+    auto& window = shownWindow();
+    if (auto view = ViewLookup::find(window, name))
         return outcome(UserInput::tap(view));
-    if (auto titled = ViewLookup::findTitled(m_window, name))
+    if (auto titled = ViewLookup::findTitled(window, name))
         return outcome(UserInput::tapOn(titled->view, titled->pointInWindow));
     return "no view " + name;
+}
+
+const std::shared_ptr<Window>& ScriptRunner::shownWindow()
+{
+    if (m_settings && m_settings->isOpen())
+        return m_settings->window();
+    return m_window;
 }
 
 std::optional<std::string> ScriptRunner::drag(const std::string& identifier, double dx, double dy)
@@ -195,7 +206,7 @@ void ScriptRunner::wait(double seconds)
 
 std::optional<std::string> ScriptRunner::dump(const std::string* file)
 {
-    auto text = ViewTreeDump::dump(*m_window).dump(2);
+    auto text = ViewTreeDump::dump(*shownWindow()).dump(2);
     if (!file) {
         Console::print(text);
         return std::nullopt;
@@ -236,7 +247,7 @@ std::optional<std::string> ScriptRunner::expect(const HostScript::Step& step)
             return std::nullopt;
         return "the library holds " + std::to_string(count);
     }
-    auto view = ViewLookup::find(m_window, w[1]);
+    auto view = ViewLookup::find(shownWindow(), w[1]);
     if (!view)
         return "no view " + w[1];
     if (w[2] == "exists")

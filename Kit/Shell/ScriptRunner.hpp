@@ -8,6 +8,7 @@
 
 namespace kit {
 
+class SystemSettingsPage;
 class Window;
 class WindowRenderer;
 
@@ -21,7 +22,8 @@ class WindowRenderer;
 // Thread-bound to the main thread.
 class ScriptRunner {
 public:
-    ScriptRunner(std::shared_ptr<Window> window, WindowRenderer& renderer);
+    // `settings`, if given, is the phone's settings page: while it is open the steps act on it.
+    ScriptRunner(std::shared_ptr<Window> window, WindowRenderer& renderer, std::shared_ptr<SystemSettingsPage> settings = nullptr);
 
     int run(const HostScript& script);
 
@@ -42,9 +44,12 @@ private:
     // Runs the main run loop for that long, in slices, stopping early on a signal.
     void wait(double seconds);
     void settle();
+    // What a person sees: the settings page while it is open, else the application's window.
+    const std::shared_ptr<Window>& shownWindow();
 
     std::shared_ptr<Window> m_window;
     WindowRenderer& m_renderer;
+    std::shared_ptr<SystemSettingsPage> m_settings;
 };
 
 }
