@@ -191,6 +191,28 @@ TEST_F(SettingsScreenTest, ATileOpensItsAppsStorePage)
     EXPECT_EQ(opened, std::vector<std::string> { "https://apps.example.com/app/tide-clock/id000000011" });
 }
 
+// The last tiles are off screen until a finger drags the strip: it scrolls with the finger, not
+// past its last tile, and the tile then answers a tap.
+TEST_F(SettingsScreenTest, DraggingTheStripBringsTheLastTileIntoReach)
+{
+    present();
+    advanceAndLayOut(0.1);
+    advanceAndLayOut(0.4);
+    auto scroll = settings->appView()->scrollView();
+    auto last = settings->appView()->stackView()->arrangedSubviews().back()->subviews()[0];
+    EXPECT_EQ(UserInput::tap(last), UserInput::Outcome::covered) << "off screen, out of the finger's reach";
+
+    EXPECT_EQ(UserInput::pan(scroll, { { -100, 0 }, { -300, 40 } }), UserInput::Outcome::delivered);
+    EXPECT_EQ(scroll->contentOffset().x, 300);
+    EXPECT_EQ(scroll->contentOffset().y, 0) << "the strip scrolls sideways only";
+    EXPECT_EQ(UserInput::pan(scroll, { { -1000, 0 }, { -2000, 0 } }), UserInput::Outcome::delivered);
+    EXPECT_EQ(scroll->contentOffset().x, 1100 - 390) << "no further than the end of its content";
+
+    window->layoutIfNeeded();
+    EXPECT_EQ(UserInput::tap(last), UserInput::Outcome::delivered);
+    EXPECT_EQ(opened, std::vector<std::string> { "https://apps.example.com/app/echo-tuner/id000000021" });
+}
+
 TEST_F(SettingsScreenTest, ATileWithoutAValidAddressOrIconStillShowsItsNameAndOpensNothing)
 {
     auto strip = AppsView::create(Rect::make(0, 0, 390, 140), { { "Broken App", "brokenapp", "not an address" } });

@@ -4,9 +4,16 @@
 
 namespace kit {
 
+class GestureRecognizer;
+class PanGestureRecognizer;
+
 // A view whose content is larger than its bounds. As on the platform the content offset is the
 // bounds' origin, so subviews placed in content coordinates move when it scrolls. Kit does not
-// animate scrolling: an animated offset change is applied at once. Thread-bound to the main thread.
+// animate scrolling: an animated offset change is applied at once. A finger's drag scrolls the
+// content, held to the offsets the user can reach, through the view's own pan recognizer, as on
+// the platform; the recognizer is on only while there is something to scroll (content beyond the
+// bounds along an axis, or a bounce asked for), so a drag over content that fits reaches the views
+// behind it (a sheet's swipe down). Thread-bound to the main thread.
 class ScrollView : public View {
 public:
     using View::View;
@@ -15,7 +22,7 @@ public:
     void dumpProperties(nlohmann::json& properties) const override;
 
     Size contentSize() const { return m_contentSize; }
-    void setContentSize(Size size) { m_contentSize = size; }
+    void setContentSize(Size size);
     Point contentOffset() const { return bounds().origin; }
     void setContentOffset(Point offset, bool animated = false);
     EdgeInsets contentInset() const { return m_contentInset; }
@@ -27,21 +34,34 @@ public:
     Point clampedContentOffset(Point offset) const;
 
     bool isScrollEnabled() const { return m_scrollEnabled; }
-    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    void setScrollEnabled(bool enabled);
     bool isPagingEnabled() const { return m_pagingEnabled; }
     void setPagingEnabled(bool enabled) { m_pagingEnabled = enabled; }
     bool bounces() const { return m_bounces; }
     void setBounces(bool bounces) { m_bounces = bounces; }
     bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
-    void setAlwaysBounceVertical(bool bounce) { m_alwaysBounceVertical = bounce; }
+    void setAlwaysBounceVertical(bool bounce);
     bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
-    void setAlwaysBounceHorizontal(bool bounce) { m_alwaysBounceHorizontal = bounce; }
+    void setAlwaysBounceHorizontal(bool bounce);
     bool showsHorizontalScrollIndicator() const { return m_showsHorizontalScrollIndicator; }
     void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontalScrollIndicator = shows; }
     bool showsVerticalScrollIndicator() const { return m_showsVerticalScrollIndicator; }
     void setShowsVerticalScrollIndicator(bool shows) { m_showsVerticalScrollIndicator = shows; }
 
+    // Made when the view joins a superview (a recognizer needs its view).
+    const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return m_pan; }
+    void didMoveToSuperview() override;
+    // A subclass that lays out calls this too: a new size may start or end the scrolling.
+    void layoutSubviews() override;
+
 private:
+    bool scrollsHorizontally() const;
+    bool scrollsVertically() const;
+    void updatePan();
+    void panned(GestureRecognizer& recognizer);
+
+    std::shared_ptr<PanGestureRecognizer> m_pan;
+    Point m_panStartOffset;
     Size m_contentSize;
     EdgeInsets m_contentInset;
     bool m_scrollEnabled { true };
