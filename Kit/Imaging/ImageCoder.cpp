@@ -116,9 +116,9 @@ std::optional<std::vector<uint8_t>> ImageCoder::encodePNG(const Bitmap& bitmap)
     return std::move(encoded.bytes);
 }
 
-std::optional<std::vector<uint8_t>> ImageCoder::encodeJPEG(const Image& image, double quality)
+std::optional<std::vector<uint8_t>> ImageCoder::encodeJPEG(const Image& image, double quality, std::optional<double> takenSecondsSince1970)
 {
-    auto encoded = JPEGCodec::encode(*image.bitmap(), image.orientation(), quality);
+    auto encoded = JPEGCodec::encode(*image.bitmap(), image.orientation(), quality, takenSecondsSince1970);
     if (!encoded.bytes)
         Console::print("Could not encode JPEG image: " + encoded.error);
     return std::move(encoded.bytes);

@@ -57,8 +57,9 @@ public:
     static std::shared_ptr<const Image> imageNamed(const std::filesystem::path& folder, std::string_view name, double displayScale);
 
     static std::optional<std::vector<uint8_t>> encodePNG(const Bitmap& bitmap);
-    // `quality` from 0 to 1; the image's orientation is written as the EXIF orientation tag.
-    static std::optional<std::vector<uint8_t>> encodeJPEG(const Image& image, double quality);
+    // `quality` from 0 to 1; the image's orientation is written as the EXIF orientation tag, and a
+    // date (seconds since 1970), when given, as the EXIF date it was taken.
+    static std::optional<std::vector<uint8_t>> encodeJPEG(const Image& image, double quality, std::optional<double> takenSecondsSince1970 = std::nullopt);
 
     // Encode and replace the file atomically (FileManager::writeAtomically).
     static bool writePNG(const Bitmap& bitmap, const std::filesystem::path& path, std::string* error = nullptr);

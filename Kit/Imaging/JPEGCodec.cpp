@@ -269,11 +269,11 @@ JPEGCodec::Decoded JPEGCodec::decode(std::span<const uint8_t> bytes, int maximum
     return { std::move(bitmap), *orientation, {} };
 }
 
-JPEGCodec::Encoded JPEGCodec::encode(const Bitmap& bitmap, ImageOrientation orientation, double quality)
+JPEGCodec::Encoded JPEGCodec::encode(const Bitmap& bitmap, ImageOrientation orientation, double quality, std::optional<double> takenSecondsSince1970)
 {
     if (!std::isfinite(quality))
         quality = 1;
-    auto exif = ExifSegment::make(orientation);
+    auto exif = ExifSegment::make(orientation, takenSecondsSince1970);
     WriteState state {};
     installErrorManager(state.error);
     state.info.err = &state.error.base;

@@ -51,8 +51,9 @@ public:
     // factors n/8 that keeps the short side at least that long: a small view never costs the
     // memory of a huge file's full size. 0 decodes the full size.
     static Decoded decode(std::span<const uint8_t> bytes, int maximumShortSide = 0);
-    // `quality` from 0 (smallest) to 1 (best), as the platform counts it.
-    static Encoded encode(const Bitmap& bitmap, ImageOrientation orientation, double quality);
+    // `quality` from 0 (smallest) to 1 (best), as the platform counts it. With a date (seconds since
+    // 1970), the EXIF segment carries it as the local date the picture was taken.
+    static Encoded encode(const Bitmap& bitmap, ImageOrientation orientation, double quality, std::optional<double> takenSecondsSince1970 = std::nullopt);
 };
 
 }

@@ -43,8 +43,10 @@ bool DurableFiles::flushFolder(const std::filesystem::path& path, std::string* e
     return flush(path, O_RDONLY | O_DIRECTORY, error);
 }
 
-bool DurableFiles::copyFlushed(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error)
+bool DurableFiles::copyFlushed(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error, bool* destinationTaken)
 {
+    if (destinationTaken)
+        *destinationTaken = false;
     int input = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
         return failErrno(error, "Unable to open " + from.string(), errno);
@@ -58,6 +60,8 @@ bool DurableFiles::copyFlushed(const std::filesystem::path& from, const std::fil
     if (output < 0) {
         int code = errno;
         ::close(input);
+        if (destinationTaken)
+            *destinationTaken = code == EEXIST;
         return failErrno(error, "Unable to create " + to.string(), code);
     }
     char buffer[1 << 16];

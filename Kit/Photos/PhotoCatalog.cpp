@@ -1,6 +1,7 @@
 #include "Kit/Photos/PhotoCatalog.hpp"
 
 #include "Kit/Foundation/Volume.hpp"
+#include "Kit/Photos/OriginalFile.hpp"
 #include "Kit/Photos/SQLiteStatement.hpp"
 
 #include <sqlite3.h>
@@ -153,50 +154,63 @@ bool PhotoCatalog::inTransaction(const std::function<bool(std::string*)>& body, 
 
 bool PhotoCatalog::insert(const std::vector<Asset>& assets, std::string* error)
 {
+    return change(assets, {}, error);
+}
+
+bool PhotoCatalog::remove(const std::vector<std::string>& localIdentifiers, std::string* error)
+{
+    return change({}, localIdentifiers, error);
+}
+
+bool PhotoCatalog::change(const std::vector<Asset>& inserted, const std::vector<std::string>& removed, std::string* error)
+{
     // The rows, their index entries and the log's pages, on a disk that may be limited: refused
     // whole beforehand, as SQLite refuses a transaction on a full disk.
-    if (!Volume::reserve(catalogBytesPerRow * assets.size())) {
+    if (!Volume::reserve(catalogBytesPerRow * inserted.size())) {
         if (error)
             *error = "database or disk is full";
         return false;
     }
     return inTransaction([&](std::string* reason) {
-        auto statement = SQLiteStatement::prepare(m_database,
-            "INSERT INTO assets (localIdentifier, mediaType, fileName, creationDate, duration, pixelWidth, pixelHeight, "
-            "orientation, rotation) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-            reason);
-        if (!statement)
-            return false;
-        for (auto& asset : assets) {
-            statement->bind(1, asset.localIdentifier);
-            statement->bind(2, int64_t(asset.mediaType));
-            statement->bind(3, asset.fileName);
-            statement->bind(4, asset.creationDate);
-            statement->bind(5, asset.durationSeconds);
-            statement->bind(6, int64_t(asset.pixelWidth));
-            statement->bind(7, int64_t(asset.pixelHeight));
-            statement->bind(8, int64_t(asset.orientation));
-            statement->bind(9, int64_t(asset.rotationDegrees));
-            if (!statement->run(reason))
-                return false;
-        }
-        return true;
+        return (inserted.empty() || insertRows(inserted, reason)) && (removed.empty() || removeRows(removed, reason));
     }, error);
 }
 
-bool PhotoCatalog::remove(const std::vector<std::string>& localIdentifiers, std::string* error)
+bool PhotoCatalog::insertRows(const std::vector<Asset>& assets, std::string* reason)
 {
-    return inTransaction([&](std::string* reason) {
-        auto statement = SQLiteStatement::prepare(m_database, "DELETE FROM assets WHERE localIdentifier = ?1", reason);
-        if (!statement)
+    auto statement = SQLiteStatement::prepare(m_database,
+        "INSERT INTO assets (localIdentifier, mediaType, fileName, creationDate, duration, pixelWidth, pixelHeight, "
+        "orientation, rotation) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+        reason);
+    if (!statement)
+        return false;
+    for (auto& asset : assets) {
+        statement->bind(1, asset.localIdentifier);
+        statement->bind(2, int64_t(asset.mediaType));
+        statement->bind(3, asset.fileName);
+        statement->bind(4, asset.creationDate);
+        statement->bind(5, asset.durationSeconds);
+        statement->bind(6, int64_t(asset.pixelWidth));
+        statement->bind(7, int64_t(asset.pixelHeight));
+        statement->bind(8, int64_t(asset.orientation));
+        statement->bind(9, int64_t(asset.rotationDegrees));
+        if (!statement->run(reason))
             return false;
-        for (auto& identifier : localIdentifiers) {
-            statement->bind(1, identifier);
-            if (!statement->run(reason))
-                return false;
-        }
-        return true;
-    }, error);
+    }
+    return true;
+}
+
+bool PhotoCatalog::removeRows(const std::vector<std::string>& localIdentifiers, std::string* reason)
+{
+    auto statement = SQLiteStatement::prepare(m_database, "DELETE FROM assets WHERE localIdentifier = ?1", reason);
+    if (!statement)
+        return false;
+    for (auto& identifier : localIdentifiers) {
+        statement->bind(1, identifier);
+        if (!statement->run(reason))
+            return false;
+    }
+    return true;
 }
 
 std::vector<Asset> PhotoCatalog::assets() const
@@ -205,8 +219,11 @@ std::vector<Asset> PhotoCatalog::assets() const
     auto statement = SQLiteStatement::prepare(m_database, selectNewestFirst);
     if (!statement)
         return assets;
-    while (statement->step() == SQLiteStatement::Step::row)
-        assets.push_back(assetOfRow(*statement, m_directory));
+    while (statement->step() == SQLiteStatement::Step::row) {
+        auto asset = assetOfRow(*statement, m_directory);
+        if (OriginalFile::isPlainName(asset.fileName))
+            assets.push_back(std::move(asset));
+    }
     return assets;
 }
 
@@ -218,7 +235,10 @@ std::optional<Asset> PhotoCatalog::asset(const std::string& localIdentifier) con
     statement->bind(1, localIdentifier);
     if (statement->step() != SQLiteStatement::Step::row)
         return std::nullopt;
-    return assetOfRow(*statement, m_directory);
+    auto asset = assetOfRow(*statement, m_directory);
+    if (!OriginalFile::isPlainName(asset.fileName))
+        return std::nullopt;
+    return asset;
 }
 
 }

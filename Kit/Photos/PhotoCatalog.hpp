@@ -37,7 +37,10 @@ public:
     // All rows in one transaction, or none.
     bool insert(const std::vector<Asset>& assets, std::string* error = nullptr);
     bool remove(const std::vector<std::string>& localIdentifiers, std::string* error = nullptr);
-    // Newest first (creation date, then the order they were added).
+    // Rows added and rows removed, in one transaction, or none of it.
+    bool change(const std::vector<Asset>& inserted, const std::vector<std::string>& removed, std::string* error = nullptr);
+    // Newest first (creation date, then the order they were added). A row whose file name is not a
+    // plain name of the library folder (OriginalFile) is no asset: it is left out.
     std::vector<Asset> assets() const;
     std::optional<Asset> asset(const std::string& localIdentifier) const;
 
@@ -45,6 +48,8 @@ private:
     PhotoCatalog(sqlite3* database, std::filesystem::path directory);
     bool configure(LibraryAccess access, std::string& error, bool& corrupt);
     bool execute(std::string_view sql, std::string* error = nullptr);
+    bool insertRows(const std::vector<Asset>& assets, std::string* reason);
+    bool removeRows(const std::vector<std::string>& localIdentifiers, std::string* reason);
     bool inTransaction(const std::function<bool(std::string*)>& body, std::string* error);
 
     sqlite3* m_database;

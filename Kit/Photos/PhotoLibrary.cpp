@@ -7,8 +7,11 @@
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Photos/AssetChangeRequest.hpp"
 #include "Kit/Photos/AssetCreationRequest.hpp"
+#include "Kit/Photos/AssetExporter.hpp"
 #include "Kit/Photos/AssetImporter.hpp"
+#include "Kit/Photos/AssetRemover.hpp"
 #include "Kit/Photos/CatalogReconciler.hpp"
 #include "Kit/Photos/LibraryLock.hpp"
 #include "Kit/Photos/PhotoCatalog.hpp"
@@ -212,14 +215,16 @@ bool PhotoLibrary::performChangesAndWait(std::function<void()> changes, std::str
 std::optional<std::string> PhotoLibrary::land(std::function<void()>& changes)
 {
     AssetCreationRequest::beginChanges();
+    AssetChangeRequest::beginChanges();
     if (changes)
         changes();
     auto requests = AssetCreationRequest::endChanges();
+    auto deletions = AssetChangeRequest::endChanges();
     if (m_access == LibraryAccess::readOnly)
         return std::string("The photo library was opened read-only");
     if (!Phone::shared().privacyStore()->hasAccess(PrivacyService::photoLibrary))
         return std::string("The application is not authorized to change the photo library");
-    if (requests.empty())
+    if (requests.empty() && deletions.empty())
         return std::nullopt;
     {
         std::lock_guard lock(m_mutex);
@@ -227,10 +232,37 @@ std::optional<std::string> PhotoLibrary::land(std::function<void()>& changes)
             return std::string("The photo library's catalog is not available");
     }
     AssetImporter importer(m_directory);
-    return importer.import(requests, [this](const std::vector<Asset>& assets, std::string* error) {
-        std::lock_guard lock(m_mutex);
-        return m_catalog->insert(assets, error);
+    AssetRemover remover(m_directory);
+    auto error = importer.import(requests, [&](const std::vector<Asset>& assets, std::string* reason) {
+        return commit(assets, deletions, remover, reason);
     });
+    if (!error)
+        remover.removeSetAside();
+    return error;
+}
+
+// Under the library's lock (the importer's): no other process changes rows or files meanwhile, so
+// the rows read here are the ones the commit removes.
+bool PhotoLibrary::commit(const std::vector<Asset>& inserted, const std::vector<std::string>& deletions, AssetRemover& remover, std::string* error)
+{
+    std::vector<Asset> removed;
+    for (auto& identifier : deletions) {
+        auto asset = fetchAsset(identifier);
+        if (!asset) {
+            *error = "No asset " + identifier + " in the photo library";
+            return false;
+        }
+        removed.push_back(std::move(*asset));
+    }
+    if (auto failure = remover.setAside(removed)) {
+        *error = *failure;
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_catalog->change(inserted, deletions, error))
+        return true;
+    remover.putBack();
+    return false;
 }
 
 std::vector<Asset> PhotoLibrary::fetchAssets() const
@@ -243,6 +275,17 @@ std::optional<Asset> PhotoLibrary::fetchAsset(const std::string& localIdentifier
 {
     std::lock_guard lock(m_mutex);
     return m_catalog ? m_catalog->asset(localIdentifier) : std::nullopt;
+}
+
+std::optional<std::filesystem::path> PhotoLibrary::exportOriginal(const std::string& localIdentifier, const std::filesystem::path& folder, std::string* error) const
+{
+    auto asset = fetchAsset(localIdentifier);
+    if (!asset) {
+        if (error)
+            *error = "No asset " + localIdentifier + " in the photo library";
+        return std::nullopt;
+    }
+    return AssetExporter::exportToFolder(*asset, folder, error);
 }
 
 }

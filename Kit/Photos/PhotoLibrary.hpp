@@ -14,6 +14,7 @@
 
 namespace kit {
 
+class AssetRemover;
 class DispatchQueue;
 class PhotoCatalog;
 
@@ -55,8 +56,9 @@ public:
     PhotoLibrary& operator=(const PhotoLibrary&) = delete;
 
     using ChangeCompletion = std::function<void(bool success, std::optional<std::string> error)>;
-    // Runs `changes` on the library's queue, then lands every request it made (all of them or
-    // none), then calls the completion on that same queue. Without photo access nothing lands and
+    // Runs `changes` on the library's queue, then lands every request it made, creations and
+    // deletions (AssetChangeRequest) alike, all of them or none, then calls the completion on that
+    // same queue. Without photo access nothing lands and
     // the completion gets false and an error text.
     void performChanges(std::function<void()> changes, ChangeCompletion completion);
     // The same, waiting for the result; never call it on the library's queue.
@@ -65,6 +67,9 @@ public:
     // Newest first.
     std::vector<Asset> fetchAssets() const;
     std::optional<Asset> fetchAsset(const std::string& localIdentifier) const;
+    // A copy of the asset's original in `folder`, under a name no file there has yet
+    // (AssetExporter), read as the catalog has it now. The copy's path, or nothing and why.
+    std::optional<std::filesystem::path> exportOriginal(const std::string& localIdentifier, const std::filesystem::path& folder, std::string* error = nullptr) const;
     std::filesystem::path directory() const { return m_directory; }
     std::filesystem::path catalogPath() const { return m_directory / "Photos.sqlite"; }
     DispatchQueue& queue() const { return *m_queue; }
@@ -74,6 +79,7 @@ private:
     void openCatalog();
     void openCatalogForReading();
     std::optional<std::string> land(std::function<void()>& changes);
+    bool commit(const std::vector<Asset>& inserted, const std::vector<std::string>& deletions, AssetRemover& remover, std::string* error);
 
     const std::filesystem::path m_directory;
     const LibraryAccess m_access;

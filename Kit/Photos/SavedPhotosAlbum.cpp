@@ -6,14 +6,18 @@
 #include "Kit/Photos/AssetCreationRequest.hpp"
 #include "Kit/Photos/PhotoLibrary.hpp"
 
+#include <chrono>
+
 namespace kit {
 
 void imageWriteToSavedPhotosAlbum(std::shared_ptr<const Image> image, std::function<void(std::optional<std::string> error)> completion)
 {
     // Written by the change block and read by the completion, both on the library's queue.
     auto encodingError = std::make_shared<std::optional<std::string>>();
-    auto changes = [image = std::move(image), encodingError] {
-        auto data = image ? ImageCoder::encodeJPEG(*image, 1.0) : std::nullopt;
+    // Taken now, when the photo is handed over, not when the library's queue gets to it.
+    double taken = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto changes = [image = std::move(image), encodingError, taken] {
+        auto data = image ? ImageCoder::encodeJPEG(*image, 1.0, taken) : std::nullopt;
         if (!data) {
             *encodingError = image ? "The image could not be encoded as a JPEG" : "No image to save";
             return;

@@ -1,7 +1,8 @@
 // Lists the photo library of a sandbox, newest first, or exports one asset's original.
 //
 //     duvik-photos [--home DIR]                               one line per asset
-//     duvik-photos [--home DIR] --export ID --output PATH     copies the original of asset ID to PATH
+//     duvik-photos [--home DIR] --export ID --output PATH     copies the original of asset ID to PATH,
+//                                                             which must not exist yet
 //     duvik-photos --help                                     this usage
 //
 // Each option takes its value as "--name value" or "--name=value". A list line holds, separated by
@@ -13,8 +14,8 @@
 // and a mistyped home is refused instead of listed as an empty library.
 
 #include "Kit/Foundation/Console.hpp"
-#include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
+#include "Kit/Photos/AssetExporter.hpp"
 #include "Kit/Photos/PhotoLibrary.hpp"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ namespace {
 constexpr const char* usage = "usage: duvik-photos [--home DIR] [--export ID --output PATH] [--help]\n"
                               "  --home DIR     the sandbox whose library to read (else DUVIK_HOME, else $XDG_DATA_HOME/duvik)\n"
                               "  --export ID    copy the original of the asset with this local identifier ...\n"
-                              "  --output PATH  ... to this file\n"
+                              "  --output PATH  ... to this file, which must not exist yet\n"
                               "Without --export, one line per asset, newest first.";
 
 struct Options {
@@ -105,7 +106,9 @@ int exportAsset(const kit::PhotoLibrary& library, const std::string& identifier,
         return 1;
     }
     std::string error;
-    if (!kit::FileManager::copyItem(asset->filePath(), output, &error)) {
+    // The library's own export, as the desktop's Share uses: the original is read only where it
+    // resolves inside the library, and the copy never replaces a file.
+    if (!kit::AssetExporter::exportToFile(*asset, output, &error)) {
         std::fprintf(stderr, "duvik-photos: %s\n", error.c_str());
         return 1;
     }
