@@ -1,4 +1,4 @@
-#include "Classes/Presentation/Modules/CaptureCam/HeadlessCaptureScreen.hpp"
+#include "Classes/Harness/HeadlessCaptureScreen.hpp"
 
 #include "Classes/Capture/PreviewView.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"

@@ -1,6 +1,6 @@
 #include "Classes/Capture/MovieRecorder.hpp"
+#include "Classes/Harness/HeadlessCaptureScreen.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
-#include "Classes/Presentation/Modules/CaptureCam/HeadlessCaptureScreen.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
 #include "Kit/Capture/ToneAudioSource.hpp"
 #include "Kit/Device/Phone.hpp"
