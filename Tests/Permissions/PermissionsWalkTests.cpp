@@ -1,7 +1,7 @@
 #include "Tests/Permissions/PermissionsTest.hpp"
 
-#include "Classes/Presentation/Modules/Common/DisposeBagImpl.hpp"
 #include "Classes/Presentation/Modules/Permissions/PermissionsPresenter.hpp"
+#include "Classes/Support/DisposeBagImpl.hpp"
 #include "Kit/Foundation/FileManager.hpp"
 
 #include <optional>

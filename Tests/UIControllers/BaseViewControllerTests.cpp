@@ -1,10 +1,10 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
-#include "Classes/Presentation/Modules/Common/BaseCollectionViewController.hpp"
-#include "Classes/Presentation/Modules/Common/BaseTabBarViewController.hpp"
-#include "Classes/Presentation/Modules/Common/BaseTableViewController.hpp"
-#include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
-#include "Classes/Presentation/Modules/Common/DisposeBagImpl.hpp"
+#include "Classes/Presentation/ViewControllers/BaseCollectionViewController.hpp"
+#include "Classes/Presentation/ViewControllers/BaseTabBarViewController.hpp"
+#include "Classes/Presentation/ViewControllers/BaseTableViewController.hpp"
+#include "Classes/Presentation/ViewControllers/BaseViewController.hpp"
+#include "Classes/Support/DisposeBagImpl.hpp"
 #include "Kit/UI/Views/View.hpp"
 
 using namespace kit;

@@ -1,8 +1,8 @@
 #include "Tests/UIControllers/ControllerTestSupport.hpp"
 
-#include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
-#include "Classes/Presentation/Modules/Common/ColorFromRGBString.hpp"
-#include "Classes/Presentation/Modules/Common/StyleNavigationBar.hpp"
+#include "Classes/Presentation/Style/ColorFromRGBString.hpp"
+#include "Classes/Presentation/Style/StyleNavigationBar.hpp"
+#include "Classes/Presentation/ViewControllers/BaseViewController.hpp"
 #include "Kit/UI/Controllers/NavigationController.hpp"
 
 using namespace kit;

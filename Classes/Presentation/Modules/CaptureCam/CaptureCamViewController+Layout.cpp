@@ -1,7 +1,7 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Classes/Capture/PreviewView.hpp"
-#include "Classes/Presentation/Modules/Common/StyleNavigationBar.hpp"
+#include "Classes/Presentation/Style/StyleNavigationBar.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/UI/Application/Application.hpp"

@@ -8,7 +8,7 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewInput.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/DeviceOrientation.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/PipShape.hpp"
-#include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
+#include "Classes/Presentation/ViewControllers/BaseViewController.hpp"
 #include "Kit/Capture/AudioDataOutput.hpp"
 #include "Kit/Capture/CaptureDevicePosition.hpp"
 #include "Kit/Capture/CaptureVideoOrientation.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/AlertRoutable.hpp"
-#include "Classes/Presentation/Modules/Common/BaseRouter.hpp"
 #include "Classes/Presentation/Modules/Permissions/PermissionsRouterProtocol.hpp"
+#include "Classes/Presentation/Routing/AlertRoutable.hpp"
+#include "Classes/Presentation/Routing/BaseRouter.hpp"
 
 // The permissions module's router: the shared operations of every router and alerts. It holds the
 // container strongly and its screen weakly. Main thread only.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Classes/Presentation/Modules/Permissions/PermissionsViewInput.hpp"
+#include "Classes/Presentation/ViewControllers/BaseViewController.hpp"
 
 #include <functional>
 #include <memory>

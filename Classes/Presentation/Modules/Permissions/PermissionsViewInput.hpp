@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/ViewLifecycleObservable.hpp"
+#include "Classes/Presentation/ViewControllers/ViewLifecycleObservable.hpp"
 
 #include <functional>
 #include <memory>

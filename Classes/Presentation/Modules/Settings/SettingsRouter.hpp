@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/BaseRouter.hpp"
 #include "Classes/Presentation/Modules/Settings/SettingsLinks.hpp"
 #include "Classes/Presentation/Modules/Settings/SettingsRouterProtocol.hpp"
+#include "Classes/Presentation/Routing/BaseRouter.hpp"
 #include "Kit/Foundation/URL.hpp"
 
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "Classes/DataSource/CellConfigurator.hpp"
 #include "Classes/DataSource/TableViewDataSource.hpp"
-#include "Classes/Presentation/Modules/Common/ColorFromRGBString.hpp"
-#include "Classes/Presentation/Modules/Common/StyleNavigationBar.hpp"
 #include "Classes/Presentation/Modules/Settings/AppsView.hpp"
+#include "Classes/Presentation/Style/ColorFromRGBString.hpp"
+#include "Classes/Presentation/Style/StyleNavigationBar.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/UI/Views/BarButtonItem.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
 #include "Classes/Presentation/Modules/Settings/SettingsViewInput.hpp"
+#include "Classes/Presentation/ViewControllers/BaseViewController.hpp"
 #include "Kit/UI/Views/TableViewDelegate.hpp"
 
 #include <memory>

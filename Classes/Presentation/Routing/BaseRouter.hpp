@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Classes/DI/ModuleResolver.hpp"
-#include "Classes/Presentation/Modules/Common/Routable.hpp"
-#include "Classes/Presentation/Modules/Common/RouterContext.hpp"
+#include "Classes/Presentation/Routing/Routable.hpp"
+#include "Classes/Presentation/Routing/RouterContext.hpp"
 
 #include <memory>
 

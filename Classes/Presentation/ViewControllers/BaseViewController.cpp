@@ -1,4 +1,4 @@
-#include "Classes/Presentation/Modules/Common/BaseViewController.hpp"
+#include "Classes/Presentation/ViewControllers/BaseViewController.hpp"
 
 BaseViewController::BaseViewController(std::optional<std::string>, const kit::Bundle*)
 {

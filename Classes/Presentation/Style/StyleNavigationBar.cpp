@@ -1,6 +1,6 @@
-#include "Classes/Presentation/Modules/Common/StyleNavigationBar.hpp"
+#include "Classes/Presentation/Style/StyleNavigationBar.hpp"
 
-#include "Classes/Presentation/Modules/Common/ColorFromRGBString.hpp"
+#include "Classes/Presentation/Style/ColorFromRGBString.hpp"
 #include "Kit/UI/Controllers/NavigationController.hpp"
 #include "Kit/UI/Views/NavigationBar.hpp"
 

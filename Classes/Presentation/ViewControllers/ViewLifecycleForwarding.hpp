@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/ViewLifecycleHooks.hpp"
+#include "Classes/Presentation/ViewControllers/ViewLifecycleHooks.hpp"
 
 #include <utility>
 

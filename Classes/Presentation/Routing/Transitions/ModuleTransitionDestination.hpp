@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/Transitions/ModuleInput.hpp"
+#include "Classes/Presentation/Routing/Transitions/ModuleInput.hpp"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "Classes/Presentation/Modules/Common/Transitions/ViperPrepareFor.hpp"
+#include "Classes/Presentation/Routing/Transitions/ViperPrepareFor.hpp"
 
-#include "Classes/Presentation/Modules/Common/Transitions/AnyModuleTransition.hpp"
+#include "Classes/Presentation/Routing/Transitions/AnyModuleTransition.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Storyboards/StoryboardSegue.hpp"
 

@@ -1,4 +1,4 @@
-#include "Classes/Presentation/Modules/Common/BaseCollectionViewController.hpp"
+#include "Classes/Presentation/ViewControllers/BaseCollectionViewController.hpp"
 
 #include "Kit/Foundation/FatalError.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/DisposeBag.hpp"
+#include "Classes/Support/DisposeBag.hpp"
 
 #include <memory>
 #include <vector>

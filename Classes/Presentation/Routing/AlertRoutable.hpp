@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/AlertAction.hpp"
-#include "Classes/Presentation/Modules/Common/Routable.hpp"
+#include "Classes/Presentation/Routing/AlertAction.hpp"
+#include "Classes/Presentation/Routing/Routable.hpp"
 #include "Kit/UI/Controllers/AlertController.hpp"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Classes/Presentation/Modules/Common/BaseTableViewController.hpp"
+#include "Classes/Presentation/ViewControllers/BaseTableViewController.hpp"
 
 #include "Kit/Foundation/FatalError.hpp"
 

@@ -1,6 +1,6 @@
-#include "Classes/Presentation/Modules/Common/Transitions/EmbedSegue.hpp"
+#include "Classes/Presentation/Routing/Transitions/EmbedSegue.hpp"
 
-#include "Classes/Presentation/Modules/Common/Transitions/EmbeddingViewController.hpp"
+#include "Classes/Presentation/Routing/Transitions/EmbeddingViewController.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Views/LayoutConstraint.hpp"

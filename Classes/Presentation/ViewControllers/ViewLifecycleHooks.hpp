@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/DisposeBag.hpp"
-#include "Classes/Presentation/Modules/Common/DisposeBagHolder.hpp"
-#include "Classes/Presentation/Modules/Common/ViewLifecycleObservable.hpp"
+#include "Classes/Presentation/ViewControllers/ViewLifecycleObservable.hpp"
+#include "Classes/Support/DisposeBag.hpp"
+#include "Classes/Support/DisposeBagHolder.hpp"
 
 #include <memory>
 

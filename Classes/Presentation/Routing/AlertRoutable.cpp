@@ -1,4 +1,4 @@
-#include "Classes/Presentation/Modules/Common/AlertRoutable.hpp"
+#include "Classes/Presentation/Routing/AlertRoutable.hpp"
 
 void AlertRoutable::showAlert(std::optional<std::string> title, std::optional<std::string> message, std::optional<std::vector<AlertAction>> actions,
     std::function<void()> completion, kit::AlertController::Style style)

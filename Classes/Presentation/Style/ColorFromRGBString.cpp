@@ -1,4 +1,4 @@
-#include "Classes/Presentation/Modules/Common/ColorFromRGBString.hpp"
+#include "Classes/Presentation/Style/ColorFromRGBString.hpp"
 
 #include "Kit/Foundation/FatalError.hpp"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Classes/DI/ObjectKey.hpp"
-#include "Classes/Presentation/Modules/Common/Transitions/AnyModuleTransition.hpp"
-#include "Classes/Presentation/Modules/Common/Transitions/ModuleTransitionDestination.hpp"
+#include "Classes/Presentation/Routing/Transitions/AnyModuleTransition.hpp"
+#include "Classes/Presentation/Routing/Transitions/ModuleTransitionDestination.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
 

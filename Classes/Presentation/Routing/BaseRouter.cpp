@@ -1,4 +1,4 @@
-#include "Classes/Presentation/Modules/Common/BaseRouter.hpp"
+#include "Classes/Presentation/Routing/BaseRouter.hpp"
 
 #include "Kit/UI/Controllers/NavigationController.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Presentation/Modules/Common/ViewLifecycleForwarding.hpp"
+#include "Classes/Presentation/ViewControllers/ViewLifecycleForwarding.hpp"
 #include "Kit/UI/Controllers/TabBarController.hpp"
 
 #include <optional>

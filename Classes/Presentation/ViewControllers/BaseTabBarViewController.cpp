@@ -1,4 +1,4 @@
-#include "Classes/Presentation/Modules/Common/BaseTabBarViewController.hpp"
+#include "Classes/Presentation/ViewControllers/BaseTabBarViewController.hpp"
 
 BaseTabBarViewController::BaseTabBarViewController(std::optional<std::string>, const kit::Bundle*)
 {

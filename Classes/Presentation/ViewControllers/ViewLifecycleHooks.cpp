@@ -1,6 +1,6 @@
-#include "Classes/Presentation/Modules/Common/ViewLifecycleHooks.hpp"
+#include "Classes/Presentation/ViewControllers/ViewLifecycleHooks.hpp"
 
-#include "Classes/Presentation/Modules/Common/DisposeBagImpl.hpp"
+#include "Classes/Support/DisposeBagImpl.hpp"
 
 ViewLifecycleHooks::ViewLifecycleHooks()
     : m_disposeBag(std::make_shared<DisposeBagImpl>())
