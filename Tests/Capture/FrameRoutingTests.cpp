@@ -303,7 +303,7 @@ TEST_F(FrameRoutingTest, WithRenderingDisabledFramesStopButSoundGoesOn)
 TEST_F(FrameRoutingTest, OneFrameServesTheThumbnailThenThePhotoThenTheMovie)
 {
     controller->setNormalizedPipFrame(pipRect);
-    controller->setDeviceOrientation(DeviceOrientation::left);
+    controller->setDeviceOrientation(kit::DeviceOrientation::landscapeLeft);
     controller->setWantVideoFrame(true);
     controller->setWantPhotoFrame(true);
     auto recorder = startRecording();

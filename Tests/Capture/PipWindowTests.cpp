@@ -164,7 +164,7 @@ TEST_F(PipWindowTest, DraggingMovesTheWindowPartlyOffScreenAndKeepsItThroughLayo
     auto placed = controller->pipScreenView->frame();
     ASSERT_EQ(UserInput::tap(button(controller->lightButton)), UserInput::Outcome::hidden); // inside the closed menu
     controller->setLight(true);
-    Device::current().setOrientation(Device::Orientation::landscapeLeft);
+    Device::current().setOrientation(DeviceOrientation::landscapeLeft);
     controller->view()->layoutIfNeeded();
     advanceSeconds(0.5);
     EXPECT_EQ(controller->pipScreenView->frame(), placed);

@@ -40,14 +40,14 @@ TEST_F(RecordingControlTest, TheRecordButtonRecordsAMovieIntoTheLibraryTurnedAsT
 {
     struct Case {
         const char* name;
-        Device::Orientation orientation;
+        DeviceOrientation orientation;
         std::optional<double> rotationDegrees; // as players read the track's matrix
     } cases[] = {
-        { "portrait", Device::Orientation::portrait, std::nullopt },
-        { "upside down", Device::Orientation::portraitUpsideDown, 180 },
-        { "landscape left", Device::Orientation::landscapeLeft, 90 },
-        { "landscape right", Device::Orientation::landscapeRight, -90 },
-        { "face up", Device::Orientation::faceUp, std::nullopt },
+        { "portrait", DeviceOrientation::portrait, std::nullopt },
+        { "upside down", DeviceOrientation::portraitUpsideDown, 180 },
+        { "landscape left", DeviceOrientation::landscapeLeft, 90 },
+        { "landscape right", DeviceOrientation::landscapeRight, -90 },
+        { "face up", DeviceOrientation::faceUp, std::nullopt },
     };
     start();
     size_t saved = 0;
@@ -56,7 +56,7 @@ TEST_F(RecordingControlTest, TheRecordButtonRecordsAMovieIntoTheLibraryTurnedAsT
         Device::current().setOrientation(c.orientation);
         recordWithTheButton(0.5);
         // Turning the device during the recording changes nothing of the movie.
-        Device::current().setOrientation(Device::Orientation::portrait);
+        Device::current().setOrientation(DeviceOrientation::portrait);
 
         auto assets = PhotoLibrary::shared()->fetchAssets();
         ASSERT_EQ(assets.size(), ++saved);

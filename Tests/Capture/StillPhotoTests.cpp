@@ -85,14 +85,14 @@ TEST_F(StillPhotoTest, APhotoCarriesTheOrientationTheDeviceIsHeldIn)
 {
     struct Case {
         const char* name;
-        Device::Orientation orientation;
+        DeviceOrientation orientation;
         int exif;
     } cases[] = {
-        { "portrait", Device::Orientation::portrait, 1 },
-        { "landscape left", Device::Orientation::landscapeLeft, exifOrientation(ImageOrientation::left) },
-        { "landscape right", Device::Orientation::landscapeRight, exifOrientation(ImageOrientation::right) },
+        { "portrait", DeviceOrientation::portrait, 1 },
+        { "landscape left", DeviceOrientation::landscapeLeft, exifOrientation(ImageOrientation::left) },
+        { "landscape right", DeviceOrientation::landscapeRight, exifOrientation(ImageOrientation::right) },
         // Face up keeps the last accepted orientation.
-        { "face up after landscape right", Device::Orientation::faceUp, exifOrientation(ImageOrientation::right) },
+        { "face up after landscape right", DeviceOrientation::faceUp, exifOrientation(ImageOrientation::right) },
     };
     start();
     ASSERT_EQ(tapRecord(), UserInput::Outcome::delivered);

@@ -72,24 +72,24 @@ TEST_F(TimerOrientationTest, TheControlsTurnWithTheDeviceAndOtherOrientationsKee
     const double pi = std::numbers::pi;
     struct Case {
         const char* name;
-        Device::Orientation orientation;
-        ::DeviceOrientation accepted;
+        DeviceOrientation orientation;
+        DeviceOrientation followed;
         double angle;
         bool other;
     } cases[] = {
-        { "landscape left", Device::Orientation::landscapeLeft, ::DeviceOrientation::left, pi / 2, false },
-        { "face up", Device::Orientation::faceUp, ::DeviceOrientation::left, pi / 2, true },
-        { "landscape right", Device::Orientation::landscapeRight, ::DeviceOrientation::right, -pi / 2, false },
-        { "upside down", Device::Orientation::portraitUpsideDown, ::DeviceOrientation::right, -pi / 2, true },
-        { "face down", Device::Orientation::faceDown, ::DeviceOrientation::right, -pi / 2, true },
-        { "portrait", Device::Orientation::portrait, ::DeviceOrientation::portrait, 0, false },
+        { "landscape left", DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeLeft, pi / 2, false },
+        { "face up", DeviceOrientation::faceUp, DeviceOrientation::landscapeLeft, pi / 2, true },
+        { "landscape right", DeviceOrientation::landscapeRight, DeviceOrientation::landscapeRight, -pi / 2, false },
+        { "upside down", DeviceOrientation::portraitUpsideDown, DeviceOrientation::landscapeRight, -pi / 2, true },
+        { "face down", DeviceOrientation::faceDown, DeviceOrientation::landscapeRight, -pi / 2, true },
+        { "portrait", DeviceOrientation::portrait, DeviceOrientation::portrait, 0, false },
     };
     start(); // the device tells of its turns from here on
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         console().clear();
         Device::current().setOrientation(c.orientation);
-        EXPECT_EQ(controller->deviceOrientation(), c.accepted);
+        EXPECT_EQ(controller->deviceOrientation(), c.followed);
         EXPECT_EQ(consoleLines(), c.other ? std::vector<std::string> { "other (such as face up & down)" } : std::vector<std::string> {});
         for (auto& control : turning())
             EXPECT_NEAR(angleOf(control), c.angle, 1e-9) << control.lock()->identifier();
@@ -101,11 +101,11 @@ TEST_F(TimerOrientationTest, TheControlsTurnWithTheDeviceAndOtherOrientationsKee
 TEST_F(TimerOrientationTest, ARecordingStartedInLandscapeLeftKeepsItsTimeInTheRightLabel)
 {
     start();
-    Device::current().setOrientation(Device::Orientation::landscapeLeft);
+    Device::current().setOrientation(DeviceOrientation::landscapeLeft);
     ASSERT_EQ(tapRecord(), UserInput::Outcome::delivered);
     EXPECT_FALSE(timeRightLabel->isHidden());
     EXPECT_TRUE(timeBottomLabel->isHidden());
-    Device::current().setOrientation(Device::Orientation::portrait);
+    Device::current().setOrientation(DeviceOrientation::portrait);
     runSeconds(2.1);
     EXPECT_EQ(timeRightLabel->text(), "00:02");
     EXPECT_TRUE(timeBottomLabel->isHidden());

@@ -165,12 +165,12 @@ TEST_F(HeadlessHostTest, TurnAndBackgroundReachTheApplication)
 {
     Device::current().beginGeneratingDeviceOrientationNotifications();
     EXPECT_EQ(runScript("turn left\nbackground\nwait 0.1\n"), 0);
-    EXPECT_EQ(Device::current().orientation(), Device::Orientation::landscapeLeft);
+    EXPECT_EQ(Device::current().orientation(), DeviceOrientation::landscapeLeft);
     EXPECT_EQ(Application::shared().applicationState(), Application::State::background);
     EXPECT_EQ(runScript("foreground\n"), 1) << "the next launch starts in the foreground";
     EXPECT_EQ(Application::shared().applicationState(), Application::State::active);
     EXPECT_EQ(runScript("turn faceup\nbackground\nforeground\n"), 0);
-    EXPECT_EQ(Device::current().orientation(), Device::Orientation::faceUp);
+    EXPECT_EQ(Device::current().orientation(), DeviceOrientation::faceUp);
     EXPECT_EQ(Application::shared().applicationState(), Application::State::active);
     Device::current().endGeneratingDeviceOrientationNotifications();
 }

@@ -53,11 +53,11 @@ TEST_F(PhoneConnectionTest, TurningThePhoneTurnsTheDevice)
     kit::Device::current().beginGeneratingDeviceOrientationNotifications();
     kit::Phone::shared().controls().rotate(kit::DeviceOrientation::landscapeLeft);
     runUntilIdle();
-    EXPECT_EQ(kit::Device::current().orientation(), kit::Device::Orientation::landscapeLeft);
+    EXPECT_EQ(kit::Device::current().orientation(), kit::DeviceOrientation::landscapeLeft);
     EXPECT_EQ(posted, std::vector<std::string> { kit::Device::orientationDidChangeNotification });
 
     connection.reset(); // a host that let go hears nothing more
     kit::Phone::shared().controls().rotate(kit::DeviceOrientation::portrait);
     runUntilIdle();
-    EXPECT_EQ(kit::Device::current().orientation(), kit::Device::Orientation::landscapeLeft);
+    EXPECT_EQ(kit::Device::current().orientation(), kit::DeviceOrientation::landscapeLeft);
 }

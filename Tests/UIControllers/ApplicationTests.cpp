@@ -99,18 +99,18 @@ TEST_F(ApplicationTest, DeviceOrientationIsReportedOnlyWhileGenerating)
     auto& device = Device::current();
     int notes = 0;
     NotificationCenter::defaultCenter().addObserver(Device::orientationDidChangeNotification, &device, [&](const Notification&) { ++notes; });
-    device.setOrientation(Device::Orientation::landscapeLeft);
-    EXPECT_EQ(device.orientation(), Device::Orientation::unknown);
+    device.setOrientation(DeviceOrientation::landscapeLeft);
+    EXPECT_EQ(device.orientation(), DeviceOrientation::unknown);
     EXPECT_EQ(notes, 0);
 
     device.beginGeneratingDeviceOrientationNotifications();
     device.beginGeneratingDeviceOrientationNotifications();
-    EXPECT_EQ(device.orientation(), Device::Orientation::landscapeLeft);
-    device.setOrientation(Device::Orientation::faceUp);
-    device.setOrientation(Device::Orientation::faceUp);
+    EXPECT_EQ(device.orientation(), DeviceOrientation::landscapeLeft);
+    device.setOrientation(DeviceOrientation::faceUp);
+    device.setOrientation(DeviceOrientation::faceUp);
     EXPECT_EQ(notes, 1) << "an unchanged orientation is not news";
     device.endGeneratingDeviceOrientationNotifications();
-    device.setOrientation(Device::Orientation::portrait);
+    device.setOrientation(DeviceOrientation::portrait);
     EXPECT_EQ(notes, 2) << "begin and end nest";
     device.endGeneratingDeviceOrientationNotifications();
     device.endGeneratingDeviceOrientationNotifications();

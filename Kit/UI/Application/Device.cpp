@@ -11,12 +11,12 @@ Device& Device::current()
     return device;
 }
 
-Device::Orientation Device::orientation() const
+DeviceOrientation Device::orientation() const
 {
-    return isGeneratingDeviceOrientationNotifications() ? m_orientation.load() : Orientation::unknown;
+    return isGeneratingDeviceOrientationNotifications() ? m_orientation.load() : DeviceOrientation::unknown;
 }
 
-void Device::setOrientation(Orientation orientation)
+void Device::setOrientation(DeviceOrientation orientation)
 {
     if (orientation == m_orientation.load())
         return;
@@ -39,7 +39,7 @@ void Device::endGeneratingDeviceOrientationNotifications()
 
 void Device::reset()
 {
-    m_orientation = Orientation::portrait;
+    m_orientation = DeviceOrientation::portrait;
     m_generators = 0;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Kit/Device/DeviceOrientation.hpp"
+
 #include <atomic>
 #include <string>
 
 namespace kit {
 
-// The device in the user's hand: how it is held, and what it can do. As on the platform the
+// The device in the user's hand: how it is held (the phone's DeviceOrientation), and what it can
+// do. As on the platform the
 // orientation reads unknown unless orientation notifications are being generated; begin and end
 // nest. The host (or a test) reports a new orientation with setOrientation(), which posts
 // orientationDidChangeNotification ("DeviceOrientationDidChange") on the default center with the
@@ -15,13 +18,12 @@ namespace kit {
 // its data queue: the first to turn the movie, the second to hold a background task).
 class Device {
 public:
-    enum class Orientation { unknown, portrait, portraitUpsideDown, landscapeLeft, landscapeRight, faceUp, faceDown };
     static constexpr const char* orientationDidChangeNotification = "DeviceOrientationDidChange";
 
     static Device& current();
 
-    Orientation orientation() const;
-    void setOrientation(Orientation orientation);
+    DeviceOrientation orientation() const;
+    void setOrientation(DeviceOrientation orientation);
     void beginGeneratingDeviceOrientationNotifications() { ++m_generators; }
     // An unbalanced end is ignored.
     void endGeneratingDeviceOrientationNotifications();
@@ -38,7 +40,7 @@ private:
     Device() = default;
 
     // Written on the main thread, read on any: atomics.
-    std::atomic<Orientation> m_orientation { Orientation::portrait };
+    std::atomic<DeviceOrientation> m_orientation { DeviceOrientation::portrait };
     std::atomic<int> m_generators { 0 };
 };
 

@@ -30,14 +30,6 @@ Step stepFor(ApplicationTransition transition)
     return { Application::State::active, Application::didBecomeActiveNotification };
 }
 
-// The two enumerations share the platform's numbers.
-static_assert(int(Device::Orientation::faceDown) == int(DeviceOrientation::faceDown));
-
-Device::Orientation orientationFor(DeviceOrientation orientation)
-{
-    return Device::Orientation(int(orientation));
-}
-
 }
 
 std::unique_ptr<PhoneConnection> PhoneConnection::connect()
@@ -45,7 +37,7 @@ std::unique_ptr<PhoneConnection> PhoneConnection::connect()
     auto connection = std::make_unique<PhoneConnection>();
     // The application starts knowing how the phone is held, as it would on the platform, not
     // only from the next turn on.
-    Device::current().setOrientation(orientationFor(Phone::shared().orientation()));
+    Device::current().setOrientation(Phone::shared().orientation());
     auto& events = Phone::shared().events();
     connection->m_subscriptions.push_back(events.applicationTransitions.subscribe([](const ApplicationTransition& transition) {
         DispatchQueue::main()->async([step = stepFor(transition)] {
@@ -54,7 +46,7 @@ std::unique_ptr<PhoneConnection> PhoneConnection::connect()
         });
     }));
     connection->m_subscriptions.push_back(events.orientationChanged.subscribe([](const DeviceOrientation& orientation) {
-        DispatchQueue::main()->async([orientation] { Device::current().setOrientation(orientationFor(orientation)); });
+        DispatchQueue::main()->async([orientation] { Device::current().setOrientation(orientation); });
     }));
     return connection;
 }

@@ -21,17 +21,16 @@ std::shared_ptr<MovieRecorder> recordingOrNull(std::shared_ptr<MovieRecorder> re
     return recorder && recorder->isRecording() ? recorder : nullptr;
 }
 
-kit::ImageOrientation snapshotOrientation(DeviceOrientation orientation)
+kit::ImageOrientation snapshotOrientation(kit::DeviceOrientation orientation)
 {
     switch (orientation) {
-    case DeviceOrientation::left:
+    case kit::DeviceOrientation::landscapeLeft:
         return kit::ImageOrientation::left;
-    case DeviceOrientation::right:
+    case kit::DeviceOrientation::landscapeRight:
         return kit::ImageOrientation::right;
-    case DeviceOrientation::portrait:
+    default:
         return kit::ImageOrientation::up;
     }
-    return kit::ImageOrientation::up;
 }
 
 }

@@ -1,5 +1,6 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
+#include "Classes/Presentation/Modules/CaptureCam/FollowedOrientation.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/UI/Application/Device.hpp"
 #include "Kit/UI/Controls/Button.hpp"
@@ -9,17 +10,16 @@
 
 namespace {
 
-double controlAngle(DeviceOrientation orientation)
+double controlAngle(kit::DeviceOrientation orientation)
 {
     switch (orientation) {
-    case DeviceOrientation::left:
+    case kit::DeviceOrientation::landscapeLeft:
         return std::numbers::pi / 2;
-    case DeviceOrientation::right:
+    case kit::DeviceOrientation::landscapeRight:
         return 3 * std::numbers::pi / 2;
-    case DeviceOrientation::portrait:
+    default:
         return 0;
     }
-    return 0;
 }
 
 }
@@ -28,25 +28,15 @@ double controlAngle(DeviceOrientation orientation)
 // down and upside down keep the last accepted orientation.
 void CaptureCamViewController::handleOrientationChange()
 {
-    switch (kit::Device::current().orientation()) {
-    case kit::Device::Orientation::portrait:
-        setDeviceOrientation(DeviceOrientation::portrait);
-        break;
-    case kit::Device::Orientation::landscapeLeft:
-        setDeviceOrientation(DeviceOrientation::left);
-        break;
-    case kit::Device::Orientation::landscapeRight:
-        setDeviceOrientation(DeviceOrientation::right);
-        break;
-    default:
+    if (auto followed = followedOrientation(kit::Device::current().orientation()))
+        setDeviceOrientation(*followed);
+    else
         kit::Console::print("other (such as face up & down)");
-        break;
-    }
     rotateControls(deviceOrientation());
 }
 
 // The record and adjust-menu buttons, the PiP window and the previews do not turn.
-void CaptureCamViewController::rotateControls(DeviceOrientation orientation)
+void CaptureCamViewController::rotateControls(kit::DeviceOrientation orientation)
 {
     auto transform = kit::AffineTransform::rotation(controlAngle(orientation));
     kit::View::animate(0.3, [weak = weakSelf(), transform] {

@@ -56,19 +56,19 @@ std::optional<kit::OutputSettings> equalRecommendations(const Output& back, cons
     return backSettings;
 }
 
-kit::CaptureVideoOrientation targetVideoOrientation(kit::Device::Orientation orientation)
+kit::CaptureVideoOrientation targetVideoOrientation(kit::DeviceOrientation orientation)
 {
     switch (orientation) {
-    case kit::Device::Orientation::portraitUpsideDown:
+    case kit::DeviceOrientation::portraitUpsideDown:
         return kit::CaptureVideoOrientation::portraitUpsideDown;
-    case kit::Device::Orientation::landscapeLeft:
+    case kit::DeviceOrientation::landscapeLeft:
         return kit::CaptureVideoOrientation::landscapeRight;
-    case kit::Device::Orientation::landscapeRight:
+    case kit::DeviceOrientation::landscapeRight:
         return kit::CaptureVideoOrientation::landscapeLeft;
-    case kit::Device::Orientation::portrait:
-    case kit::Device::Orientation::unknown:
-    case kit::Device::Orientation::faceUp:
-    case kit::Device::Orientation::faceDown:
+    case kit::DeviceOrientation::portrait:
+    case kit::DeviceOrientation::unknown:
+    case kit::DeviceOrientation::faceUp:
+    case kit::DeviceOrientation::faceDown:
         return kit::CaptureVideoOrientation::portrait;
     }
     return kit::CaptureVideoOrientation::portrait;

@@ -16,13 +16,13 @@ void CaptureCamViewController::startTimer()
     m_timeSec = 0;
 
     switch (deviceOrientation()) {
-    case DeviceOrientation::left:
+    case kit::DeviceOrientation::landscapeLeft:
         m_tempTimeLabel = timeRightLabel;
         break;
-    case DeviceOrientation::right:
+    case kit::DeviceOrientation::landscapeRight:
         m_tempTimeLabel = timeLeftLabel;
         break;
-    case DeviceOrientation::portrait:
+    default:
         m_tempTimeLabel = timeBottomLabel;
         break;
     }

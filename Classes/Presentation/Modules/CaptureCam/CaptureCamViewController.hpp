@@ -6,13 +6,13 @@
 #include "Classes/Capture/SharedValue.hpp"
 #include "Classes/Capture/VideoFrameDropStage.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewInput.hpp"
-#include "Classes/Presentation/Modules/CaptureCam/DeviceOrientation.hpp"
 #include "Classes/Presentation/Modules/CaptureCam/PipShape.hpp"
 #include "Classes/Presentation/ViewControllers/BaseViewController.hpp"
 #include "Kit/Capture/AudioDataOutput.hpp"
 #include "Kit/Capture/CaptureDevicePosition.hpp"
 #include "Kit/Capture/CaptureVideoOrientation.hpp"
 #include "Kit/Capture/VideoDataOutput.hpp"
+#include "Kit/Device/DeviceOrientation.hpp"
 #include "Kit/Device/SystemPressureState.hpp"
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Foundation/Observable.hpp"
@@ -120,7 +120,7 @@ public:
 
     // Orientation, on the main thread.
     void handleOrientationChange();
-    void rotateControls(DeviceOrientation orientation);
+    void rotateControls(kit::DeviceOrientation orientation);
 
     // The settings button; the module sets what it does.
     void settingsTapped(kit::Button& sender);
@@ -202,8 +202,9 @@ public:
     void setWantPhotoFrame(bool want) { m_wantPhotoFrame.store(want); }
     bool wantVideoFrame() const { return m_wantVideoFrame.load(); }
     void setWantVideoFrame(bool want) { m_wantVideoFrame.store(want); }
-    DeviceOrientation deviceOrientation() const { return m_deviceOrientation.load(); }
-    void setDeviceOrientation(DeviceOrientation orientation) { m_deviceOrientation.store(orientation); }
+    // Portrait or a landscape turn: the orientation the screen follows (FollowedOrientation.hpp).
+    kit::DeviceOrientation deviceOrientation() const { return m_deviceOrientation.load(); }
+    void setDeviceOrientation(kit::DeviceOrientation orientation) { m_deviceOrientation.store(orientation); }
     kit::Application::BackgroundTaskIdentifier backgroundRecordingID() const { return m_backgroundRecordingID.load(); }
     void setBackgroundRecordingID(kit::Application::BackgroundTaskIdentifier identifier) { m_backgroundRecordingID.store(identifier); }
 
@@ -314,7 +315,7 @@ private:
     std::atomic<bool> m_wantPhotoFrame { false };
     std::atomic<bool> m_wantVideoFrame { false };
     // Written on the main thread when the device turns, read by the snapshot on the data output queue.
-    std::atomic<DeviceOrientation> m_deviceOrientation { DeviceOrientation::portrait };
+    std::atomic<kit::DeviceOrientation> m_deviceOrientation { kit::DeviceOrientation::portrait };
     // The background task of the recording under way: written on the data output queue when a
     // recording starts, taken (exchanged for the invalid one) by whichever thread finishes that
     // recording, which hands it to the save of that movie: an atomic integer.
