@@ -8,11 +8,11 @@
 namespace kit {
 
 // The device in the user's hand: how it is held (the phone's DeviceOrientation), and what it can
-// do. As on the platform the
-// orientation reads unknown unless orientation notifications are being generated; begin and end
-// nest. The host (or a test) reports a new orientation with setOrientation(), which posts
-// orientationDidChangeNotification ("DeviceOrientationDidChange") on the default center with the
-// device as object, while notifications are being generated and the value changed.
+// do. As on the platform the orientation reads unknown unless orientation notifications are being
+// generated; begin and end nest. The host (or a test) reports a new orientation with
+// setOrientation(), which posts orientationDidChangeNotification ("DeviceOrientationDidChange") on
+// the default center with the device as object, while notifications are being generated and the
+// value changed.
 // What it can do comes from the simulated phone's profile. Thread-bound to the main thread, except
 // that any thread may read the orientation and whether it multitasks (a recording reads both on
 // its data queue: the first to turn the movie, the second to hold a background task).
