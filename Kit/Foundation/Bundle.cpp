@@ -3,11 +3,12 @@
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/FileManager.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#ifndef DUVIK_RESOURCES_DIR
-#    define DUVIK_RESOURCES_DIR "Resources"
+#ifndef KIT_MAIN_BUNDLE_DIR
+#    define KIT_MAIN_BUNDLE_DIR "Resources"
 #endif
 
 namespace kit {
@@ -15,8 +16,12 @@ namespace kit {
 const Bundle& Bundle::main()
 {
     static const Bundle bundle([] {
-        const char* overridden = std::getenv("DUVIK_RESOURCES");
-        return Path(overridden && *overridden ? overridden : DUVIK_RESOURCES_DIR);
+#ifdef KIT_MAIN_BUNDLE_VARIABLE
+        const char* overridden = std::getenv(KIT_MAIN_BUNDLE_VARIABLE);
+        if (overridden && *overridden)
+            return Path(overridden);
+#endif
+        return Path(KIT_MAIN_BUNDLE_DIR);
     }());
     return bundle;
 }
@@ -52,13 +57,20 @@ std::optional<std::string> Bundle::objectForInfoDictionaryKey(std::string_view k
     return it->second;
 }
 
+std::string Bundle::executableName() const
+{
+    if (auto name = objectForInfoDictionaryKey("CFBundleExecutable"); name && !name->empty())
+        return *name;
+    return program_invocation_short_name;
+}
+
 std::string Bundle::applicationName() const
 {
     if (auto name = objectForInfoDictionaryKey("CFBundleDisplayName"))
         return *name;
     if (auto name = objectForInfoDictionaryKey("CFBundleName"))
         return *name;
-    return "Duvik";
+    return executableName();
 }
 
 std::optional<Bundle::Path> Bundle::resourcePath(std::string_view name, std::string_view extension) const

@@ -1,5 +1,6 @@
 #include "Kit/Foundation/Sandbox.hpp"
 
+#include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/Console.hpp"
 
 #include <cstdlib>
@@ -77,6 +78,11 @@ uint64_t Sandbox::generation()
 
 Sandbox::Path Sandbox::rootFromCommandLine(int argc, const char* const* argv)
 {
+    return rootFromCommandLine(argc, argv, Bundle::main());
+}
+
+Sandbox::Path Sandbox::rootFromCommandLine(int argc, const char* const* argv, const Bundle& bundle)
+{
     for (int i = 1; argv && i < argc; ++i) {
         std::string_view argument = argv[i] ? argv[i] : "";
         if (argument == "--home" && i + 1 < argc && argv[i + 1] && *argv[i + 1])
@@ -84,11 +90,14 @@ Sandbox::Path Sandbox::rootFromCommandLine(int argc, const char* const* argv)
         if (argument.starts_with("--home=") && argument.size() > 7)
             return Path(argument.substr(7));
     }
-    if (auto home = environment("DUVIK_HOME"))
-        return *home;
+    if (auto variable = bundle.homeEnvironmentVariable()) {
+        if (auto home = environment(variable->c_str()))
+            return *home;
+    }
+    auto folder = bundle.executableName();
     if (auto data = environment("XDG_DATA_HOME"); data && Path(*data).is_absolute())
-        return Path(*data) / "duvik";
-    return homeDirectory() / ".local" / "share" / "duvik";
+        return Path(*data) / folder;
+    return homeDirectory() / ".local" / "share" / folder;
 }
 
 Sandbox::Path Sandbox::directory(std::string_view relative)

@@ -6,6 +6,8 @@
 
 namespace kit {
 
+class Bundle;
+
 // The one folder the application may write to, and its well-known subfolders, created on demand.
 // The root is set once at start (tests set a fresh one per test); until then it is resolved from the
 // environment as rootFromCommandLine(0, nullptr) would. Thread-safe.
@@ -19,9 +21,11 @@ public:
     static uint64_t generation();
 
     // The root for this process: "--home PATH" (or "--home=PATH") on the command line, else the
-    // environment's DUVIK_HOME, else $XDG_DATA_HOME/duvik (an absolute XDG_DATA_HOME only, as the
-    // XDG base-directory rules say), else ~/.local/share/duvik.
+    // environment variable the bundle names (Bundle::homeEnvironmentVariable()), else
+    // $XDG_DATA_HOME/<the bundle's executable name> (an absolute XDG_DATA_HOME only, as the XDG
+    // base-directory rules say), else ~/.local/share/<the same name>.
     static Path rootFromCommandLine(int argc, const char* const* argv);
+    static Path rootFromCommandLine(int argc, const char* const* argv, const Bundle& bundle);
 
     static Path temporaryDirectory() { return directory("tmp"); }
     static Path documentsDirectory() { return directory("Documents"); }

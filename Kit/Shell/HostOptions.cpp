@@ -1,5 +1,7 @@
 #include "Kit/Shell/HostOptions.hpp"
 
+#include "Kit/Foundation/Bundle.hpp"
+
 #include <string_view>
 
 namespace kit {
@@ -87,11 +89,19 @@ std::variant<HostOptions, HostOptions::Error> HostOptions::parse(int argc, const
     return options;
 }
 
+// Where the sandbox is when --home is not given, as the application's bundle says.
+static std::string homeDefaults()
+{
+    auto& bundle = Bundle::main();
+    auto variable = bundle.homeEnvironmentVariable();
+    return (variable ? *variable + ", else " : std::string()) + "$XDG_DATA_HOME/" + bundle.executableName();
+}
+
 std::string HostOptions::usage(const std::string& program)
 {
     return "usage: " + program + " [--home DIR] [--device-profile FILE] [--camera MOVIE] [--back ID] [--front ID]\n"
            "       [--microphone ID] [--list-devices] [--headless] [--script FILE] [--help]\n"
-           "  --home DIR             the sandbox (else DUVIK_HOME, else $XDG_DATA_HOME/duvik)\n"
+           "  --home DIR             the sandbox (else " + homeDefaults() + ")\n"
            "  --device-profile FILE  the simulated phone's hardware (JSON)\n"
            "  --camera MOVIE         a movie file played as the cameras\n"
            "  --back ID, --front ID  a real input as that camera: a webcam's id, screen (the X display\n"

@@ -15,6 +15,8 @@ TEST_F(BundleTest, MainBundleReadsTheApplicationsInfo)
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleVersion"), "1");
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("NoSuchKey"), std::nullopt);
     EXPECT_EQ(bundle.applicationName(), "Duvik");
+    EXPECT_EQ(bundle.executableName(), "duvik");
+    EXPECT_EQ(bundle.homeEnvironmentVariable(), "DUVIK_HOME");
     EXPECT_EQ(bundle.resourcePath("Info", "json"), bundle.resourceDirectory() / "Info.json");
     EXPECT_EQ(bundle.resourcePath("default", "png").has_value(), kit::FileManager::fileExists(bundle.resourceDirectory() / "default.png"));
     EXPECT_EQ(bundle.resourcePath("missing", "png"), std::nullopt);
@@ -37,7 +39,10 @@ TEST_F(BundleTest, MissingOrCorruptInfoGivesAnEmptyDictionaryAndOneLine)
         }
         kit::Bundle bundle(folder);
         EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleName"), std::nullopt);
-        EXPECT_EQ(bundle.applicationName(), "Duvik");
+        // Kit knows no application of its own: without the dictionary the program names itself.
+        EXPECT_EQ(bundle.executableName(), "FoundationTests");
+        EXPECT_EQ(bundle.applicationName(), "FoundationTests");
+        EXPECT_EQ(bundle.homeEnvironmentVariable(), std::nullopt);
         EXPECT_EQ(consoleLines().size(), 1u);
     }
 }

@@ -1,3 +1,4 @@
+#include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/FileManager.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Tests/Support/KitTest.hpp"
@@ -64,6 +65,37 @@ TEST_F(SandboxTest, RootResolutionOrder)
         environment.set("XDG_DATA_HOME", c.xdgDataHome);
         environment.set("HOME", c.home);
         EXPECT_EQ(kit::Sandbox::rootFromCommandLine(static_cast<int>(c.arguments.size()), c.arguments.data()), c.expected);
+    }
+}
+
+// Another application's bundle moves its sandbox by its own variable and keeps it under its own
+// name; one that names no variable is moved only by --home.
+TEST_F(SandboxTest, TheBundleNamesTheHomeVariableAndTheDefaultFolder)
+{
+    struct Case {
+        const char* name;
+        const char* info;
+        std::optional<std::string> duvikHome, otherHome;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "its own variable", R"({"CFBundleExecutable": "other", "KitHomeEnvironmentVariable": "OTHER_HOME"})", "/env/duvik", "/env/other", "/env/other" },
+        { "another's variable is ignored", R"({"CFBundleExecutable": "other", "KitHomeEnvironmentVariable": "OTHER_HOME"})", "/env/duvik", std::nullopt, "/xdg/other" },
+        { "no variable", R"({"CFBundleExecutable": "other"})", "/env/duvik", "/env/other", "/xdg/other" },
+        { "no executable", R"({})", std::nullopt, std::nullopt, "/xdg/FoundationTests" },
+    };
+    const char* arguments[] = { "other" };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = sandboxRoot() / "bundles" / c.name;
+        ASSERT_TRUE(kit::FileManager::createDirectory(folder));
+        ASSERT_TRUE(kit::FileManager::writeAtomically(folder / "Info.json", std::string_view(c.info)));
+        kit::Bundle bundle(folder);
+        ScopedEnvironment environment;
+        environment.set("DUVIK_HOME", c.duvikHome);
+        environment.set("OTHER_HOME", c.otherHome);
+        environment.set("XDG_DATA_HOME", "/xdg");
+        EXPECT_EQ(kit::Sandbox::rootFromCommandLine(1, arguments, bundle), c.expected);
     }
 }
 

@@ -66,6 +66,8 @@ TEST_F(HeadlessHostTest, HelpPrintsTheUsageAndExitsZero)
 {
     EXPECT_EQ(runHost({ "--help" }), 0);
     EXPECT_TRUE(printedContaining("usage: duvik [--home DIR]"));
+    // Where the sandbox goes otherwise is the application's to say, in its Info.json.
+    EXPECT_TRUE(printedContaining("the sandbox (else DUVIK_HOME, else $XDG_DATA_HOME/duvik)"));
     EXPECT_FALSE(delegate);
 }
 
