@@ -240,34 +240,41 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         fanOut(stream, frame, timing);
     }
 
-    // Turns and mirrors the frame once per distinct transform and hands it to each connection.
+    // Turns and mirrors the frame once per distinct transform and hands it to each connection's
+    // data output; then each preview layer gets the turn already made for an output, or the
+    // sensor's frame to turn itself when it is drawn.
     void fanOut(CameraStream& stream, const std::shared_ptr<PixelBuffer>& frame, const SampleTimingInfo& timing)
     {
         std::map<std::pair<int, bool>, std::shared_ptr<SampleBuffer>> turned;
         for (auto& connection : stream.connections) {
-            if (!connection->isActive())
+            auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output());
+            if (!output || !connection->isActive())
                 continue;
             auto transform = connection->frameTransform();
-            auto key = std::make_pair(transform.quarterTurns % 4, transform.mirrored);
-            auto& sample = turned[key];
+            auto& sample = turned[keyOf(transform)];
             if (!sample) {
-                auto buffer = transform.isIdentity() ? frame : stream.orienters[key].apply(*frame, transform);
+                auto buffer = transform.isIdentity() ? frame : stream.orienters[keyOf(transform)].apply(*frame, transform);
                 if (buffer)
                     sample = SampleBuffer::createForImageBuffer(buffer, true, FormatDescription::createForImageBuffer(*buffer), timing).sampleBuffer;
             }
-            auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output());
-            if (!sample) {
-                // No buffer left to turn it into: lost for this connection, and said so.
-                if (output)
-                    output->deliverDrop(SampleBuffer::createForDroppedFrame(timing), connection);
-                continue;
-            }
-            if (output)
+            if (sample)
                 output->deliverFrame(sample, connection);
-            else if (auto layer = connection->videoPreviewLayer())
-                layer->enqueueFrame(sample->imageBuffer());
+            else // no buffer left to turn it into: lost for this connection, and said so
+                output->deliverDrop(SampleBuffer::createForDroppedFrame(timing), connection);
+        }
+        for (auto& connection : stream.connections) {
+            auto layer = connection->videoPreviewLayer();
+            if (!layer || !connection->isActive())
+                continue;
+            auto transform = connection->frameTransform();
+            if (auto made = turned.find(keyOf(transform)); made != turned.end() && made->second)
+                layer->enqueueFrame(made->second->imageBuffer());
+            else
+                layer->enqueueFrame(frame, transform);
         }
     }
+
+    static std::pair<int, bool> keyOf(FrameTransform transform) { return { transform.quarterTurns % 4, transform.mirrored }; }
 
     // One chunk, the one due next; moves the stream on to the following one.
     void deliverSound(MicrophoneStream& stream)

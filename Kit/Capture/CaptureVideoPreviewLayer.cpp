@@ -2,8 +2,16 @@
 
 #include "Kit/Capture/CaptureConnection.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
+#include "Kit/Capture/FrameOrienter.hpp"
 
 namespace kit {
+
+CaptureVideoPreviewLayer::CaptureVideoPreviewLayer()
+    : m_orienter(std::make_unique<FrameOrienter>())
+{
+}
+
+CaptureVideoPreviewLayer::~CaptureVideoPreviewLayer() = default;
 
 std::shared_ptr<CaptureMultiCamSession> CaptureVideoPreviewLayer::session() const
 {
@@ -25,8 +33,29 @@ std::shared_ptr<CaptureConnection> CaptureVideoPreviewLayer::connection() const
 
 std::shared_ptr<PixelBuffer> CaptureVideoPreviewLayer::currentFrame() const
 {
+    std::shared_ptr<PixelBuffer> frame;
+    FrameTransform transform;
+    uint64_t generation = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pendingTransform.isIdentity() || !m_currentFrame)
+            return m_currentFrame;
+        frame = m_currentFrame, transform = m_pendingTransform, generation = m_frameGeneration;
+    }
+    std::shared_ptr<PixelBuffer> turned;
+    {
+        std::lock_guard turning(m_orienterMutex);
+        turned = m_orienter->apply(*frame, transform);
+    }
+    if (!turned)
+        return nullptr; // out of buffers: the orienter said so
     std::lock_guard lock(m_mutex);
-    return m_currentFrame;
+    // Kept for the next reader unless a newer frame came meanwhile; this reader gets the one it asked for.
+    if (m_frameGeneration == generation) {
+        m_currentFrame = turned;
+        m_pendingTransform = {};
+    }
+    return turned;
 }
 
 void CaptureVideoPreviewLayer::setVideoGravity(LayerVideoGravity gravity)
@@ -64,8 +93,14 @@ void CaptureVideoPreviewLayer::setConnection(std::shared_ptr<CaptureConnection> 
 
 void CaptureVideoPreviewLayer::enqueueFrame(std::shared_ptr<PixelBuffer> frame)
 {
+    enqueueFrame(std::move(frame), {});
+}
+
+void CaptureVideoPreviewLayer::enqueueFrame(std::shared_ptr<PixelBuffer> sensorFrame, FrameTransform transform)
+{
     std::lock_guard lock(m_mutex);
-    m_currentFrame = std::move(frame);
+    m_currentFrame = std::move(sensorFrame);
+    m_pendingTransform = transform;
     ++m_frameGeneration;
 }
 
