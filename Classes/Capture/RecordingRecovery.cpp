@@ -4,6 +4,7 @@
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/FileManager.hpp"
+#include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Foundation/URL.hpp"
 #include "Kit/Photos/AssetCreationRequest.hpp"
@@ -12,6 +13,7 @@
 #include "Kit/Photos/PhotoLibrary.hpp"
 #include "Kit/Writer/MovieRecovery.hpp"
 
+#include <algorithm>
 #include <future>
 
 namespace {
@@ -81,24 +83,32 @@ std::optional<std::string> moveIntoLibrary(const std::filesystem::path& path)
 
 }
 
-void RecordingRecovery::start(Completion completion)
+void RecordingRecovery::start(Completion completion, std::optional<std::set<std::string>> only)
 {
     auto folder = kit::Sandbox::temporaryDirectory();
     auto queue = kit::DispatchQueue::create("recording recovery");
     // The task keeps its queue until it has run; a queue may end on its own thread.
-    queue->async([queue, folder, completion = std::move(completion)] {
-        auto report = recoverMovies(folder);
+    queue->async([queue, folder, only = std::move(only), completion = std::move(completion)] {
+        auto report = recoverMovies(folder, only);
         if (completion)
             completion(report);
+        // The report is a copy of its own, handed to the main queue whole.
+        kit::DispatchQueue::main()->async([report] {
+            kit::NotificationCenter::defaultCenter().post(didFinishNotification, nullptr, { { reportKey, report } });
+        });
     });
 }
 
-RecordingRecovery::Report RecordingRecovery::recoverMovies(const std::filesystem::path& folder)
+RecordingRecovery::Report RecordingRecovery::recoverMovies(const std::filesystem::path& folder, const std::optional<std::set<std::string>>& only)
 {
     Report report;
     std::vector<std::filesystem::path> unfinished;
-    for (const auto& path : kit::FileManager::contentsOfDirectory(folder).value_or(std::vector<std::filesystem::path> {})) {
-        if (kit::FileManager::isDirectory(path))
+    std::vector<std::filesystem::path> finished;
+    // By name, so that a line names the same movies in the same order at every start.
+    auto paths = kit::FileManager::contentsOfDirectory(folder).value_or(std::vector<std::filesystem::path> {});
+    std::sort(paths.begin(), paths.end());
+    for (const auto& path : paths) {
+        if (kit::FileManager::isDirectory(path) || (only && !only->contains(path.filename().string())))
             continue;
         if (kit::MovieRecovery::recordingOfCopy(path) && path.filename().string().ends_with(".MOV.finishing")) {
             removeUnfinishedCopy(path, report);
@@ -113,16 +123,29 @@ RecordingRecovery::Report RecordingRecovery::recoverMovies(const std::filesystem
         auto found = kit::MovieRecovery::inspect(path);
         if (found.outcome == Outcome::unfinished)
             unfinished.push_back(path);
+        else if (found.outcome == Outcome::finished)
+            finished.push_back(path);
         else if (kit::MovieRecovery::isHopeless(found))
             removeLeftover(path, found.reason, report);
         else if (found.outcome == Outcome::unreadable || found.outcome == Outcome::failed)
             report.failed.push_back({ path.filename().string(), found.reason });
     }
-    // Only a movie worth saving asks for the library, so that an ordinary start shows no prompt.
-    if (!unfinished.empty() && !hasPhotoLibraryAccess()) {
-        for (const auto& path : unfinished)
-            report.waitingAccess.push_back(path.filename().string());
+    // Only a movie worth saving asks for the library, so that an ordinary start shows no prompt;
+    // a finished movie's own save asked already.
+    bool access = unfinished.empty() ? kit::PhotoLibrary::authorizationStatus() == kit::AuthorizationStatus::authorized : hasPhotoLibraryAccess();
+    if (!access) {
+        for (const auto* kept : { &unfinished, &finished }) {
+            for (const auto& path : *kept)
+                report.waitingAccess.push_back(path.filename().string());
+        }
         unfinished.clear();
+        finished.clear();
+    }
+    for (const auto& path : finished) {
+        if (auto error = moveIntoLibrary(path))
+            report.failed.push_back({ path.filename().string(), "not saved: " + *error });
+        else
+            report.saved.push_back(path.filename().string());
     }
     for (const auto& path : unfinished) {
         auto result = kit::MovieRecovery::recoverInPlace(path);
@@ -148,6 +171,8 @@ std::string RecordingRecovery::consoleLine(const Report& report)
     std::vector<std::string> parts;
     if (!report.recovered.empty())
         parts.push_back("recovered " + joined(report.recovered) + " into the photo library");
+    if (!report.saved.empty())
+        parts.push_back("saved " + joined(report.saved) + ", which waited in tmp/, into the photo library");
     if (!report.waitingAccess.empty())
         parts.push_back(joined(report.waitingAccess) + " left in tmp/ until the photo library may be used");
     if (!report.failed.empty()) {

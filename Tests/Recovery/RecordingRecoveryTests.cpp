@@ -115,11 +115,9 @@ TEST_F(RecordingRecoveryTest, TheNextStartBringsEveryKilledRecordingIntoTheLibra
     }
     auto killed = namesIn(tmp());
     ASSERT_EQ(killed.size(), 3u);
-    // And what else may lie there: a movie whose save was refused, a note, a broken movie, a
-    // photo's moment of recording killed with its process (as recoverable as any recording), the
-    // copy a finish killed midway left beside its recording, and a photo's moment that another
-    // process is still recording.
-    writeFinishedMovie(tmp() / "SAVE-REFUSED.MOV");
+    // And what else may lie there: a note, a broken movie, a photo's moment of recording killed
+    // with its process (as recoverable as any recording), the copy a finish killed midway left
+    // beside its recording, and a photo's moment that another process is still recording.
     std::ofstream(tmp() / "notes.txt") << "not a movie";
     std::ofstream(tmp() / "BROKEN.MOV") << "not a movie either";
     std::filesystem::copy_file(tmp() / *killed.begin(), tmp() / "KILLED.photo.MOV");
@@ -127,7 +125,6 @@ TEST_F(RecordingRecoveryTest, TheNextStartBringsEveryKilledRecordingIntoTheLibra
     std::ofstream(tmp() / "LIVE.photo.MOV") << "being written";
     int live = ::open((tmp() / "LIVE.photo.MOV").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
-    auto finishedBytes = contents(tmp() / "SAVE-REFUSED.MOV");
 
     auto report = startAndWait();
     ::close(live);
@@ -136,7 +133,7 @@ TEST_F(RecordingRecoveryTest, TheNextStartBringsEveryKilledRecordingIntoTheLibra
     EXPECT_EQ(std::set<std::string>(report.recovered.begin(), report.recovered.end()), killed);
     ASSERT_EQ(recoveryLines().size(), 1u);
     EXPECT_EQ(recoveryLines()[0], report.consoleLine);
-    // Leftovers are named once, as they go; the order is the folder's.
+    // Leftovers are named once, as they go, by name.
     auto line = report.consoleLine;
     auto removed = line.substr(line.find("; removed ") + 10);
     EXPECT_EQ(line.substr(0, line.find("; removed ")),
@@ -145,8 +142,7 @@ TEST_F(RecordingRecoveryTest, TheNextStartBringsEveryKilledRecordingIntoTheLibra
         EXPECT_NE(removed.find(leftover), std::string::npos) << leftover;
     EXPECT_NE(removed.find("." + *killed.begin() + ".finishing (the copy of a finish that was cut short)"), std::string::npos);
     EXPECT_EQ(report.removed.size(), 3u);
-    EXPECT_EQ(namesIn(tmp()), (std::set<std::string> { "LIVE.photo.MOV", "SAVE-REFUSED.MOV", "notes.txt" }));
-    EXPECT_EQ(contents(tmp() / "SAVE-REFUSED.MOV"), finishedBytes);
+    EXPECT_EQ(namesIn(tmp()), (std::set<std::string> { "LIVE.photo.MOV", "notes.txt" }));
 
     auto assets = PhotoLibrary::shared()->fetchAssets();
     ASSERT_EQ(assets.size(), 3u);
@@ -217,10 +213,10 @@ TEST_F(RecordingRecoveryTest, WithoutPhotoAccessTheMovieWaitsUnfinishedForAStart
     EXPECT_EQ(PhotoLibrary::shared()->fetchAssets().size(), 3u);
 }
 
-TEST_F(RecordingRecoveryTest, AStartWithNothingToRecoverPrintsNothingAndAsksForNothing)
+// A finished movie's save asked already: it never asks again, and waits named, without access.
+TEST_F(RecordingRecoveryTest, AStartAsksOnlyForUnfinishedMoviesAndPrintsNothingWithNothingToRecover)
 {
     setPhotoAccess(AuthorizationStatus::notDetermined);
-    writeFinishedMovie(tmp() / "SAVE-REFUSED.MOV");
     std::ofstream(tmp() / "notes.txt") << "not a movie";
 
     auto report = startAndWait();
@@ -228,7 +224,39 @@ TEST_F(RecordingRecoveryTest, AStartWithNothingToRecoverPrintsNothingAndAsksForN
     EXPECT_TRUE(report.consoleLine.empty());
     EXPECT_TRUE(recoveryLines().empty());
     EXPECT_EQ(PhotoLibrary::authorizationStatus(), AuthorizationStatus::notDetermined);
+
+    writeFinishedMovie(tmp() / "SAVE-REFUSED.MOV");
+    report = startAndWait();
+
+    EXPECT_EQ(report.consoleLine, "Recording recovery: SAVE-REFUSED.MOV left in tmp/ until the photo library may be used");
+    EXPECT_EQ(PhotoLibrary::authorizationStatus(), AuthorizationStatus::notDetermined);
     EXPECT_EQ(namesIn(tmp()), (std::set<std::string> { "SAVE-REFUSED.MOV", "notes.txt" }));
+}
+
+// Movies whose save was refused wait in tmp/ as long as access is refused (limited included), are
+// named at every start, and go to the library, whole, once it may take them. Given names, only
+// those movies are looked at: never a recording the running application is still saving.
+TEST_F(RecordingRecoveryTest, AMovieWhoseSaveWasRefusedGoesToTheLibraryOnceAccessIsGiven)
+{
+    writeFinishedMovie(tmp() / "REFUSED-1.MOV");
+    writeFinishedMovie(tmp() / "REFUSED-2.MOV");
+    auto bytes = contents(tmp() / "REFUSED-1.MOV");
+    for (auto refused : { AuthorizationStatus::denied, AuthorizationStatus::limited }) {
+        setPhotoAccess(refused);
+        auto report = RecordingRecovery::recoverMovies(tmp());
+        EXPECT_EQ(report.waitingAccess, (std::vector<std::string> { "REFUSED-1.MOV", "REFUSED-2.MOV" }));
+        EXPECT_EQ(report.consoleLine, "Recording recovery: REFUSED-1.MOV, REFUSED-2.MOV left in tmp/ until the photo library may be used");
+    }
+
+    setPhotoAccess(AuthorizationStatus::authorized);
+    auto report = RecordingRecovery::recoverMovies(tmp(), std::set<std::string> { "REFUSED-1.MOV" });
+
+    EXPECT_EQ(report.saved, std::vector<std::string> { "REFUSED-1.MOV" });
+    EXPECT_EQ(report.consoleLine, "Recording recovery: saved REFUSED-1.MOV, which waited in tmp/, into the photo library");
+    EXPECT_EQ(namesIn(tmp()), std::set<std::string> { "REFUSED-2.MOV" });
+    auto assets = PhotoLibrary::shared()->fetchAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(contents(assets[0].filePath()), bytes);
 }
 
 }

@@ -1,6 +1,7 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Classes/Capture/PreviewView.hpp"
+#include "Classes/Capture/WaitingRecordings.hpp"
 #include "Classes/Presentation/Style/StyleNavigationBar.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
@@ -54,6 +55,7 @@ void CaptureCamViewController::setupView()
     imageView->layer().setCornerRadius(2);
     imageView->setClipsToBounds(true);
     imageView->setImage(m_documentManager.loadThumbnail());
+    m_waitingRecordings = WaitingRecordings::create(imageView);
 
     auto pinchRecognizer = std::make_shared<kit::PinchGestureRecognizer>();
     pinchRecognizer->addTarget(weakSelf(), &CaptureCamViewController::pinch, "pinch:");

@@ -1,6 +1,7 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Classes/Capture/MovieRecorder.hpp"
+#include "Classes/Capture/WaitingRecordings.hpp"
 #include "Classes/Services/CameraManager.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureDeviceInput.hpp"
@@ -76,6 +77,17 @@ private:
     std::shared_ptr<kit::ObservationToken> m_inputToken; // set once by create()
 };
 
+// Camera access the user gave in the system settings while the screen waited without it: the
+// session, started without cameras, gets them now, as it would from the prompt's answer. On the
+// main queue, as that answer's configuration is, so the two never configure the session twice.
+void setUpSessionGrantedMeanwhile(CaptureCamViewController& screen)
+{
+    if (screen.backCameraDeviceInput().value() || screen.setupResult() != SessionSetupResult::success)
+        return;
+    screen.setUpSession();
+    screen.session()->startRunning();
+}
+
 }
 
 // Attaches the preview layers, then asks for camera access on the session queue; the answer
@@ -140,9 +152,12 @@ void CaptureCamViewController::registerObservers()
 
 void CaptureCamViewController::checkPermissions()
 {
-    m_cameraManager->checkCameraAuthorization([cameraManager = m_cameraManager](bool granted) {
-        if (granted)
-            cameraManager->checkMicrophoneAuthorization([](bool) { });
+    m_cameraManager->checkCameraAuthorization([weak = weakSelf(), cameraManager = m_cameraManager](bool granted) {
+        if (!granted)
+            return;
+        if (auto self = weak.lock())
+            setUpSessionGrantedMeanwhile(*self);
+        cameraManager->checkMicrophoneAuthorization([](bool) { });
     });
 }
 
@@ -197,9 +212,12 @@ void CaptureCamViewController::didEnterBackgroundWithNotification(const kit::Not
 }
 
 // The platform resumes the session by itself; only the permissions are checked again, since the
-// user may have changed them in the system settings meanwhile.
+// user may have changed them in the system settings meanwhile, and movies that waited for the
+// photo library are offered to it again.
 void CaptureCamViewController::willEnterForgroundWithNotification(const kit::Notification&)
 {
+    if (m_waitingRecordings)
+        m_waitingRecordings->offerAgain();
     m_dataOutputQueue->async([weak = weakSelf()] {
         if (auto self = weak.lock())
             self->m_renderingEnabled = true;

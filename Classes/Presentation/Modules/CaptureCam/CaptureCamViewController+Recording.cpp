@@ -1,6 +1,7 @@
 #include "Classes/Presentation/Modules/CaptureCam/CaptureCamViewController.hpp"
 
 #include "Classes/Capture/MovieRecorder.hpp"
+#include "Classes/Capture/WaitingRecordings.hpp"
 #include "Kit/Capture/CaptureConnection.hpp"
 #include "Kit/Capture/CaptureDevice.hpp"
 #include "Kit/Capture/CaptureDeviceInput.hpp"
@@ -279,9 +280,13 @@ void CaptureCamViewController::saveMovie(const kit::URL& url, std::weak_ptr<Capt
     }
     kit::PhotoLibrary::requestAuthorization([url, controller, held, backgroundTask](kit::AuthorizationStatus status) {
         if (status != kit::AuthorizationStatus::authorized) {
-            kit::DispatchQueue::main()->async([controller] {
-                if (auto self = controller.lock())
-                    self->showPhotoLibraryDeniedAlert();
+            kit::DispatchQueue::main()->async([controller, name = url.lastPathComponent()] {
+                auto self = controller.lock();
+                if (!self)
+                    return;
+                if (self->m_waitingRecordings)
+                    self->m_waitingRecordings->add(name);
+                self->showPhotoLibraryDeniedAlert();
             });
             endBackgroundTask(backgroundTask);
             return;
@@ -293,9 +298,14 @@ void CaptureCamViewController::saveMovie(const kit::URL& url, std::weak_ptr<Capt
                 options.shouldMoveFile = true;
                 kit::AssetCreationRequest::creationRequestForAsset()->addResource(kit::AssetResourceType::video, url, options);
             },
-            [url, held, backgroundTask](bool success, const std::optional<std::string>& error) {
+            [url, controller, held, backgroundTask](bool success, const std::optional<std::string>& error) {
                 if (!success) {
                     kit::Console::print(kit::Bundle::main().applicationName() + " couldn't save the movie to your photo library: " + error.value_or("nil"));
+                    kit::DispatchQueue::main()->async([controller, name = url.lastPathComponent()] {
+                        auto self = controller.lock();
+                        if (self && self->m_waitingRecordings)
+                            self->m_waitingRecordings->add(name);
+                    });
                     endBackgroundTask(backgroundTask);
                     return;
                 }

@@ -27,6 +27,7 @@
 
 class CameraManager;
 class MovieRecorder;
+class WaitingRecordings;
 class PreviewView;
 
 namespace kit {
@@ -341,6 +342,7 @@ private:
     std::weak_ptr<kit::View> m_interruptionView;
     std::weak_ptr<kit::Label> m_interruptionLabel;
     std::weak_ptr<kit::Timer> m_shutterTimer;
+    std::shared_ptr<WaitingRecordings> m_waitingRecordings;
 
     // Data output queue only.
     std::shared_ptr<kit::SampleBuffer> m_currentPiPSampleBuffer;
