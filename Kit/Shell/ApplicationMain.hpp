@@ -14,6 +14,9 @@ class DesktopWindow;
 // makes the window from the main screen and hands it to the delegate, reports the end of launch,
 // then runs the main run loop on the real clock: in a desktop window until it is closed, or
 // headless (--headless, or no display) through the script's steps. SIGINT and SIGTERM end the run.
+// The application runs as an ApplicationProcess: the phone's Settings page (SystemSettingsPage,
+// opened by the application's settings address) may end it, and its return to the foreground
+// launches it again with a fresh delegate from `makeDelegate`.
 //
 // Returns the exit status: 0 when the window was closed or the script ran through, 1 when a step
 // failed or the phone could not start, 2 for a bad command line or script, 128 + the signal that
