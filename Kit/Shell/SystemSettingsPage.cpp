@@ -91,7 +91,9 @@ void SystemSettingsPage::close()
     if (!m_window)
         return;
     m_window = nullptr;
-    Phone::shared().controls().enterForeground();
+    // The phone's own keys may have brought the application back already.
+    if (Phone::shared().applicationState() == ApplicationState::background)
+        Phone::shared().controls().enterForeground();
 }
 
 void SystemSettingsPage::build()
