@@ -230,28 +230,59 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         int64_t index = stream.frameIndex++;
         if (!mayDeliver(stream) || !configure(stream))
             return;
-        auto frame = stream.source->makeFrame(index);
+        // A source that draws its picture draws it the way the data output wants it, if it can.
+        auto made = wantedTransform(stream);
+        auto frame = made.isIdentity() ? nullptr : stream.source->makeTurnedFrame(index, made);
+        if (!frame) {
+            made = {};
+            frame = stream.source->makeFrame(index);
+        }
         if (!frame) {
             reportDroppedFrame(stream); // out of buffers: the consumers hold them all
             return;
         }
         SampleTimingInfo timing;
         timing.presentationTimeStamp = mediaTime(stream.due);
-        fanOut(stream, frame, timing);
+        fanOut(stream, frame, timing, made);
+    }
+
+    // The turn of the first active data output, else of the first active preview.
+    static FrameTransform wantedTransform(const CameraStream& stream)
+    {
+        const CaptureConnection* preview = nullptr;
+        for (auto& connection : stream.connections) {
+            if (!connection->isActive())
+                continue;
+            if (connection->output())
+                return connection->frameTransform();
+            if (!preview && connection->videoPreviewLayer())
+                preview = connection.get();
+        }
+        return preview ? preview->frameTransform() : FrameTransform {};
+    }
+
+    // What to do to a frame already made as `made` for it to be as `wanted`: a turn and a flip
+    // from the sensor's picture, the flip last. A flip undone turns the other way.
+    static FrameTransform relativeTransform(FrameTransform made, FrameTransform wanted)
+    {
+        int turns = made.mirrored ? made.quarterTurns - wanted.quarterTurns : wanted.quarterTurns - made.quarterTurns;
+        return { ((turns % 4) + 4) % 4, made.mirrored != wanted.mirrored };
     }
 
     // Turns and mirrors the frame once per distinct transform and hands it to each connection's
     // data output; then each preview layer gets the turn already made for an output, or the
     // sensor's frame to turn itself when it is drawn.
-    void fanOut(CameraStream& stream, const std::shared_ptr<PixelBuffer>& frame, const SampleTimingInfo& timing)
+    // `frame` is the sensor's picture already turned as `made` says.
+    void fanOut(CameraStream& stream, const std::shared_ptr<PixelBuffer>& frame, const SampleTimingInfo& timing, FrameTransform made = {})
     {
         std::map<std::pair<int, bool>, std::shared_ptr<SampleBuffer>> turned;
         for (auto& connection : stream.connections) {
             auto output = std::dynamic_pointer_cast<VideoDataOutput>(connection->output());
             if (!output || !connection->isActive())
                 continue;
-            auto transform = connection->frameTransform();
-            auto& sample = turned[keyOf(transform)];
+            auto wanted = connection->frameTransform();
+            auto transform = relativeTransform(made, wanted);
+            auto& sample = turned[keyOf(wanted)];
             if (!sample) {
                 auto buffer = transform.isIdentity() ? frame : stream.orienters[keyOf(transform)].apply(*frame, transform);
                 if (buffer)
@@ -266,15 +297,15 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
             auto layer = connection->videoPreviewLayer();
             if (!layer || !connection->isActive())
                 continue;
-            auto transform = connection->frameTransform();
-            if (auto made = turned.find(keyOf(transform)); made != turned.end() && made->second)
-                layer->enqueueFrame(made->second->imageBuffer());
+            auto wanted = connection->frameTransform();
+            if (auto done = turned.find(keyOf(wanted)); done != turned.end() && done->second)
+                layer->enqueueFrame(done->second->imageBuffer());
             else
-                layer->enqueueFrame(frame, transform);
+                layer->enqueueFrame(frame, relativeTransform(made, wanted));
         }
     }
 
-    static std::pair<int, bool> keyOf(FrameTransform transform) { return { transform.quarterTurns % 4, transform.mirrored }; }
+    static std::pair<int, bool> keyOf(FrameTransform transform) { return { ((transform.quarterTurns % 4) + 4) % 4, transform.mirrored }; }
 
     // One chunk, the one due next; moves the stream on to the following one.
     void deliverSound(MicrophoneStream& stream)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/Capture/FrameTransform.hpp"
 #include "Kit/Foundation/FourCharCode.hpp"
 
 #include <cstdint>
@@ -24,6 +25,11 @@ public:
     // must cope with gaps), in a buffer from the source's own pool; null when the pool is exhausted
     // (the engine then drops the frame, as a camera does when its consumer holds every buffer).
     virtual std::shared_ptr<PixelBuffer> makeFrame(int64_t index) = 0;
+    // The same frame already turned and flipped as a connection would (`transform`), for a source
+    // that draws its picture and can draw it that way for less than a turn of the sensor's
+    // picture costs; null when it cannot (or has no buffer), and the engine turns makeFrame's
+    // picture itself.
+    virtual std::shared_ptr<PixelBuffer> makeTurnedFrame(int64_t, FrameTransform) { return nullptr; }
 };
 
 }

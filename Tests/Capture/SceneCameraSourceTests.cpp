@@ -1,3 +1,4 @@
+#include "Kit/Capture/FrameOrienter.hpp"
 #include "Kit/Capture/Scene/DigitalZoom.hpp"
 #include "Kit/Capture/Scene/RoomScene.hpp"
 #include "Kit/Capture/Scene/SceneCameraSource.hpp"
@@ -95,4 +96,44 @@ TEST_F(SceneCameraSourceTest, AConsumerHoldingEveryBufferMakesItDropFrames)
     EXPECT_TRUE(source->makeFrame(SceneCameraSource::bufferCount + 1));
 }
 
+}
+
+// A frame drawn turned for a connection is the sensor's frame turned afterwards: the same world
+// the same way round, only the grain laid differently. Every turn and flip, each against the
+// sensor's frame turned rightly and wrongly.
+TEST_F(SceneCameraSourceTest, AFrameDrawnTurnedIsTheSensorsFrameTurned)
+{
+    constexpr int width = 192, height = 108;
+    auto meanDifference = [](PixelBuffer& a, PixelBuffer& b) {
+        if (a.width() != b.width() || a.height() != b.height())
+            return 255.0;
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const uint8_t* p = a.baseAddress() + size_t(y) * a.bytesPerRow();
+            const uint8_t* q = b.baseAddress() + size_t(y) * b.bytesPerRow();
+            for (int i = 0; i < a.width() * 4; ++i)
+                sum += std::abs(int(p[i]) - int(q[i]));
+        }
+        return sum / (double(a.width()) * a.height() * 4);
+    };
+    const FrameTransform transforms[] = { { 1, false }, { 1, true }, { 2, false }, { 3, false }, { 3, true }, { 0, true } };
+    for (auto make : { &SceneCameraSource::makeBack, &SceneCameraSource::makeFront }) {
+        auto sensor = make({}), drawn = make({});
+        ASSERT_TRUE(sensor->configure(width, height, PixelFormat::bgra));
+        ASSERT_TRUE(drawn->configure(width, height, PixelFormat::bgra));
+        FrameOrienter orienter;
+        for (const auto& transform : transforms) {
+            SCOPED_TRACE(std::to_string(transform.quarterTurns) + " quarter turns" + (transform.mirrored ? ", flipped" : ""));
+            int64_t index = 40;
+            auto turned = drawn->makeTurnedFrame(index, transform);
+            auto frame = sensor->makeFrame(index);
+            ASSERT_TRUE(turned && frame);
+            auto right = orienter.apply(*frame, transform);
+            auto wrong = orienter.apply(*frame, { transform.quarterTurns + 2, transform.mirrored });
+            ASSERT_TRUE(right && wrong);
+            double near = meanDifference(*turned, *right), far = meanDifference(*turned, *wrong);
+            EXPECT_LT(near, 14) << "the grain's difference only";
+            EXPECT_GT(far, 2 * near) << "the wrong way round differs by the world";
+        }
+    }
 }

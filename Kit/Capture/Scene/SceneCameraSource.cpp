@@ -67,18 +67,20 @@ bool SceneCameraSource::configure(int width, int height, FourCharCode pixelForma
     if (!pool)
         return false; // the pool printed why
     m_pool = std::move(pool);
+    m_turnedPool = nullptr;
+    // The still parts and the grain are painted for the first frame, turned as it is asked for.
     m_framing = {};
-    followPhone();
-    m_grain.prepare(width, height);
     return true;
 }
 
-// The sensor sees the world turned as the phone is held now; the still parts are painted again
-// only when that changes.
-void SceneCameraSource::followPhone()
+// The sensor sees the world turned as the phone is held now, and a connection may turn that
+// further; the still parts are painted again only when the framing changes.
+void SceneCameraSource::followPhone(int extraQuarterTurns)
 {
     auto& attributes = m_pool->pixelBufferAttributes();
-    SceneFraming framing(attributes.width, attributes.height, SensorOrientation::quarterTurns(Phone::shared().orientation(), m_facing));
+    bool across = extraQuarterTurns % 2;
+    SceneFraming framing(across ? attributes.height : attributes.width, across ? attributes.width : attributes.height,
+        SensorOrientation::quarterTurns(Phone::shared().orientation(), m_facing) + extraQuarterTurns);
     if (framing == m_framing)
         return;
     m_framing = framing;
@@ -104,12 +106,33 @@ SceneCameraSource::Moment SceneCameraSource::momentOf(int64_t index) const
 
 std::shared_ptr<PixelBuffer> SceneCameraSource::makeFrame(int64_t index)
 {
+    return draw(index, 0, false);
+}
+
+std::shared_ptr<PixelBuffer> SceneCameraSource::makeTurnedFrame(int64_t index, FrameTransform transform)
+{
+    return draw(index, ((transform.quarterTurns % 4) + 4) % 4, transform.mirrored);
+}
+
+std::shared_ptr<PixelBuffer> SceneCameraSource::draw(int64_t index, int quarterTurns, bool mirrored)
+{
     if (!m_pool)
         fatalError("makeFrame before a successful configure", "Kit/SceneCameraSource");
-    auto buffer = m_pool->createPixelBuffer(size_t(bufferCount)).buffer;
+    auto* pool = m_pool.get();
+    if (quarterTurns % 2) {
+        if (!m_turnedPool) {
+            auto attributes = m_pool->pixelBufferAttributes();
+            std::swap(attributes.width, attributes.height);
+            m_turnedPool = PixelBufferPool::create({}, attributes);
+            if (!m_turnedPool)
+                return nullptr; // the pool printed why
+        }
+        pool = m_turnedPool.get();
+    }
+    auto buffer = pool->createPixelBuffer(size_t(bufferCount)).buffer;
     if (!buffer)
         return nullptr;
-    followPhone();
+    followPhone(quarterTurns);
     auto moment = momentOf(index);
     int width = buffer->width(), height = buffer->height();
     // A fresh buffer has no pending work, so the lock never waits.
@@ -126,17 +149,25 @@ std::shared_ptr<PixelBuffer> SceneCameraSource::makeFrame(int64_t index)
     m_list.clear();
     m_scene->fill(m_list, moment.seconds);
     m_list.place(canvas);
+    m_grain.prepare(width, height);
     m_grain.beginFrame();
     for (int y = canvas.window.y; y < canvas.window.y + canvas.window.height; ++y) {
         m_list.drawRow(canvas, y);
         m_scene->light().applyRow(canvas, y, moment.light);
-        if (!zoomed)
+        if (!zoomed) {
+            if (mirrored)
+                std::reverse(canvas.row(y), canvas.row(y) + canvas.window.width);
             m_grain.applyRow(reinterpret_cast<uint8_t*>(canvas.row(y)), y);
+        }
     }
     if (zoomed) {
         m_zoom.scale(canvas.pixels, canvas.bytesPerRow, moment.zoom, buffer->baseAddress(), buffer->bytesPerRow(), width, height);
-        for (int y = 0; y < height; ++y)
-            m_grain.applyRow(buffer->baseAddress() + size_t(y) * buffer->bytesPerRow(), y);
+        for (int y = 0; y < height; ++y) {
+            auto* row = buffer->baseAddress() + size_t(y) * buffer->bytesPerRow();
+            if (mirrored)
+                std::reverse(reinterpret_cast<uint32_t*>(row), reinterpret_cast<uint32_t*>(row) + width);
+            m_grain.applyRow(row, y);
+        }
     }
     buffer->unlockBaseAddress();
     return buffer;

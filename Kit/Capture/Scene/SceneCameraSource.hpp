@@ -28,6 +28,9 @@ class PixelBufferPool;
 // while the row is in the cache; under a zoom, only the middle it keeps is drawn and lit, then
 // scaled up and grained.
 //
+// A connection's turned frame (makeTurnedFrame) is the world framed that way round from the
+// start, so nobody turns a whole picture afterwards; a flip is done row by row, before the grain.
+//
 // Thread contract: configure and makeFrame on the session's capture thread only (they read the
 // phone, the camera and the screen through their own thread-safe getters); the buffers it hands
 // out may be released on any thread.
@@ -51,6 +54,7 @@ public:
     bool configure(int width, int height, FourCharCode pixelFormat) override;
     // A programming error before a successful configure.
     std::shared_ptr<PixelBuffer> makeFrame(int64_t index) override;
+    std::shared_ptr<PixelBuffer> makeTurnedFrame(int64_t index, FrameTransform transform) override;
 
 private:
     struct Moment {
@@ -61,7 +65,8 @@ private:
 
     SceneCameraSource(std::unique_ptr<Scene> scene, CaptureDevicePosition facing, Light light, std::weak_ptr<const CaptureDevice> camera);
     Moment momentOf(int64_t index) const;
-    void followPhone();
+    void followPhone(int extraQuarterTurns);
+    std::shared_ptr<PixelBuffer> draw(int64_t index, int quarterTurns, bool mirrored);
 
     const std::unique_ptr<Scene> m_scene;
     const CaptureDevicePosition m_facing;
@@ -69,6 +74,7 @@ private:
     const std::weak_ptr<const CaptureDevice> m_camera;
 
     std::shared_ptr<PixelBufferPool> m_pool;
+    std::shared_ptr<PixelBufferPool> m_turnedPool; // the sensor's size turned a quarter, once asked for
     SceneFraming m_framing; // what the scene was last prepared for
     SceneDrawList m_list;
     SensorGrain m_grain;
