@@ -6,6 +6,7 @@
 #include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Device/ScriptedPermissionPrompter.hpp"
+#include "Kit/Foundation/Bundle.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/RunLoop.hpp"
 #include "Kit/Foundation/Sandbox.hpp"
@@ -26,6 +27,7 @@
 #include "Kit/UI/Application/ApplicationDelegate.hpp"
 #include "Kit/UI/Application/PhoneConnection.hpp"
 #include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Controllers/StoreReviewController.hpp"
 #include "Kit/UI/Views/Window.hpp"
 
 #include <cstdlib>
@@ -81,6 +83,7 @@ public:
             LiveInputs::uninstall();
         Phone::shared().privacyStore()->setPrompter(nullptr);
         Application::shared().setURLHandler({});
+        StoreReviewController::setPromptHandler({});
     }
     void useMovieAsCamera(std::filesystem::path movie)
     {
@@ -244,8 +247,11 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
                 windowOpened(*desktop);
         }
     }
-    if (!desktop)
+    if (!desktop) {
         Phone::shared().privacyStore()->setPrompter(std::make_shared<ScriptedPermissionPrompter>(ScriptedPermissionPrompter::Policy::waitForAnswer));
+        // Nothing to click headless: the prompt the system would show is a line.
+        StoreReviewController::setPromptHandler([] { Console::print("Review prompt: Enjoying " + Bundle::main().applicationName() + "?"); });
+    }
 
     process.launch();
     int status = desktop ? desktop->run() : runHeadless(options, *script, window, settings);

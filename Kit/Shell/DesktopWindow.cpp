@@ -8,6 +8,7 @@
 #include "Kit/Foundation/Sandbox.hpp"
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
+#include "Kit/Shell/HomeScreen.hpp"
 #include "Kit/Shell/HostControls.hpp"
 #include "Kit/Shell/PhotoLibraryBrowser.hpp"
 #include "Kit/Shell/StopSignals.hpp"
@@ -17,6 +18,7 @@
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/DisplayLink.hpp"
 #include "Kit/UI/Application/Screen.hpp"
+#include "Kit/UI/Controllers/StoreReviewController.hpp"
 #include "Kit/UI/Input/PanGestureRecognizer.hpp"
 #include "Kit/UI/Input/PinchGestureRecognizer.hpp"
 #include "Kit/UI/Input/TouchSequence.hpp"
@@ -105,6 +107,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::create(std::shared_ptr<Window> win
     std::unique_ptr<DesktopWindow> desktop(new DesktopWindow(std::move(window), std::move(prompts)));
     if (!desktop->open())
         return nullptr;
+    // The store's review prompt is the system's to draw, over the application like its other prompts.
+    if (desktop->m_prompts)
+        StoreReviewController::setPromptHandler([prompts = std::weak_ptr(desktop->m_prompts)] {
+            if (auto shown = prompts.lock())
+                shown->presentReview();
+        });
     return desktop;
 }
 
@@ -145,6 +153,8 @@ DesktopWindow::~DesktopWindow()
 {
     // The fingers leave with the window: the gestures they drive are cancelled, not left running.
     cancelTouches();
+    if (m_prompts)
+        StoreReviewController::setPromptHandler({});
     if (m_urlHandlerInstalled)
         Application::shared().setURLHandler({});
     if (m_texture)
@@ -213,12 +223,14 @@ void DesktopWindow::draw()
     std::shared_ptr<View> prompt = m_prompts ? m_prompts->currentPrompt() : nullptr;
     if (prompt)
         prompt->layoutIfNeeded();
-    // The phone's settings page, over the application.
+    // In the background the phone shows its home screen where the application was.
+    const Window& onScreen = HomeScreen::isShown() ? *m_home.window() : *m_window;
+    // The phone's settings page, over the application or its home screen.
     std::shared_ptr<Window> settings = m_settingsPage && m_settingsPage->isOpen() ? m_settingsPage->window() : nullptr;
     if (settings)
         settings->layoutIfNeeded();
     bool settingsChanged = settings ? WindowRenderer::needsDisplay(*settings, Screen::main().scale(), m_drawnSettings) : !m_drawnSettings.isEmpty();
-    if (!settingsChanged && !needsDrawing(library.get(), prompt.get())) {
+    if (!settingsChanged && !needsDrawing(onScreen, library.get(), prompt.get())) {
         if (m_needsPresent)
             present();
         return;
@@ -226,7 +238,7 @@ void DesktopWindow::draw()
     m_drawnLibrary.reset();
     m_drawnPrompt.reset();
     m_drawnSettings.reset();
-    if (!m_renderer->render(*m_window, *m_screen, &m_drawnWindow))
+    if (!m_renderer->render(onScreen, *m_screen, &m_drawnWindow))
         return;
     double scale = Screen::main().scale();
     if (library) {
@@ -247,13 +259,13 @@ void DesktopWindow::draw()
 }
 
 // A layer that shows nothing now and showed nothing last time has not changed either.
-bool DesktopWindow::needsDrawing(const View* library, const View* prompt) const
+bool DesktopWindow::needsDrawing(const Window& onScreen, const View* library, const View* prompt) const
 {
     double scale = Screen::main().scale();
     auto stale = [&](const View* shown, const DrawingRecord& record) {
         return shown ? WindowRenderer::needsDisplay(*shown, scale, record) : !record.isEmpty();
     };
-    return WindowRenderer::needsDisplay(*m_window, m_drawnWindow) || stale(library, m_drawnLibrary) || stale(prompt, m_drawnPrompt);
+    return WindowRenderer::needsDisplay(onScreen, m_drawnWindow) || stale(library, m_drawnLibrary) || stale(prompt, m_drawnPrompt);
 }
 
 void DesktopWindow::present()
@@ -404,7 +416,7 @@ void DesktopWindow::press(Point point, uint32_t milliseconds)
         return;
     m_window->layoutIfNeeded();
     Press press { point, point, milliseconds, false, m_pinchKeyHeld, nullptr, nullptr };
-    if (m_library->isOpen() || (m_settingsPage && m_settingsPage->isOpen())) {
+    if (m_library->isOpen() || (m_settingsPage && m_settingsPage->isOpen()) || HomeScreen::isShown()) {
         m_press = std::move(press);
         return;
     }
@@ -487,15 +499,16 @@ void DesktopWindow::tap(Point point)
         UserInput::tapAt(m_settingsPage->window(), point);
         return;
     }
-    m_window->layoutIfNeeded();
-    UserInput::tapAt(m_window, point);
+    auto& window = HomeScreen::isShown() ? m_home.window() : m_window;
+    window->layoutIfNeeded();
+    UserInput::tapAt(window, point);
 }
 
 // Each turn changes one pinch whose scale is the wheel's turns so far, so fractions add up instead
 // of each rounding away. A pinch held with the button (Shift-drag) has the fingers already.
 void DesktopWindow::wheel(double steps, uint32_t milliseconds)
 {
-    if (steps == 0 || m_library->isOpen() || (m_press && m_press->pinching) || (m_prompts && m_prompts->currentPrompt()))
+    if (steps == 0 || m_library->isOpen() || HomeScreen::isShown() || (m_press && m_press->pinching) || (m_prompts && m_prompts->currentPrompt()))
         return;
     m_window->layoutIfNeeded();
     if (!m_wheel) {

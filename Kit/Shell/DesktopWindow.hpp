@@ -2,6 +2,7 @@
 
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Render/DrawingRecord.hpp"
+#include "Kit/Shell/HomeScreen.hpp"
 #include "Kit/Shell/URLOpener.hpp"
 
 #include <filesystem>
@@ -34,7 +35,8 @@ class WindowRenderer;
 //   the window losing the focus, a system prompt coming up or the library opening mid-gesture
 //   cancels the gesture, as a call taking the screen does;
 // - keys 1–5 turn the phone (portrait, upside down, landscape left and right, face up); B sends
-//   the application to the background and F brings it back; I interrupts the camera session (and
+//   the application to the background, where the phone's home screen shows (HomeScreen: a click
+//   on the application's icon brings it back), and F brings it back; I interrupts the camera session (and
 //   ends the interruption); S saves a screenshot in the sandbox's Screenshots folder;
 // - L, or the application opening "photos-redirect://", shows the photo library over the
 //   application (PhotoLibraryBrowser), which goes to the background meanwhile, as it does when the
@@ -93,7 +95,7 @@ private:
     void tap(Point point);
     bool openSettingsPage();
     void draw();
-    bool needsDrawing(const View* library, const View* prompt) const;
+    bool needsDrawing(const Window& onScreen, const View* library, const View* prompt) const;
     void present();
     void takeScreenshot();
     Point screenPoint(int x, int y) const;
@@ -111,7 +113,9 @@ private:
     bool m_pinchKeyHeld { false };
     bool m_urlHandlerInstalled { false };
     URLOpener m_urlOpener;
-    // What the screen bitmap shows: the window, and the library and the prompt laid over it.
+    HomeScreen m_home;
+    // What the screen bitmap shows: the window (the application's, or the home screen's in the
+    // background), and the library and the prompt laid over it.
     DrawingRecord m_drawnWindow;
     DrawingRecord m_drawnLibrary;
     DrawingRecord m_drawnPrompt;

@@ -26,7 +26,9 @@ namespace kit {
 // navigation bar button's or an alert button's title, spaces kept as written: `tap Privacy
 // Policy`), and the finger goes where that text is drawn. While the phone's Settings page is open
 // (the application opened "app-settings:"), tap, expect, dump and screenshot act on the page:
-// `tap Camera`, `tap Limited Access`, and `tap ‹ Duvik` to go back to the application.
+// `tap Camera`, `tap Limited Access`, and `tap ‹ Duvik` to go back to the application. In the background a person sees the
+// phone's home screen, and `tap` and `screenshot` see it too (`tap homeScreenIcon` brings the
+// application back).
 // Words are separated by any blanks (spaces, tabs, CR, vertical tab, form feed). After `expect`,
 // `library` always means the photo library, never a view of that identifier. Numbers are written
 // as in C whatever the locale (a point before the decimals, an optional exponent) and must be

@@ -145,11 +145,13 @@ std::optional<std::string> ScriptRunner::tap(const std::string& name)
     return "no view " + name;
 }
 
+// What a person sees: the settings page while it is open, else the application's window, or in
+// the background the phone's home screen.
 const std::shared_ptr<Window>& ScriptRunner::shownWindow()
 {
     if (m_settings && m_settings->isOpen())
         return m_settings->window();
-    return m_window;
+    return HomeScreen::isShown() ? m_home.window() : m_window;
 }
 
 std::optional<std::string> ScriptRunner::drag(const std::string& identifier, double dx, double dy)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/Shell/HomeScreen.hpp"
 #include "Kit/Shell/HostScript.hpp"
 
 #include <memory>
@@ -44,12 +45,13 @@ private:
     // Runs the main run loop for that long, in slices, stopping early on a signal.
     void wait(double seconds);
     void settle();
-    // What a person sees: the settings page while it is open, else the application's window.
+
     const std::shared_ptr<Window>& shownWindow();
 
     std::shared_ptr<Window> m_window;
     WindowRenderer& m_renderer;
     std::shared_ptr<SystemSettingsPage> m_settings;
+    HomeScreen m_home;
 };
 
 }

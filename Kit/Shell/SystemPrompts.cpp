@@ -3,6 +3,7 @@
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Foundation/Bundle.hpp"
+#include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/UI/Application/Screen.hpp"
@@ -71,10 +72,29 @@ void SystemPrompts::show(PrivacyService service, Reply reply)
     m_prompts.push_back({ service, std::move(alert) });
 }
 
+void SystemPrompts::presentReview()
+{
+    auto name = Bundle::main().applicationName();
+    auto alert = std::make_shared<AlertController>("Enjoying " + name + "?", "Tap a star to rate it on the App Store.", AlertController::Style::alert);
+    std::string stars;
+    for (int count = 1; count <= 5; ++count) {
+        stars += "\u2605";
+        alert->addAction(AlertAction(stars, AlertAction::Style::defaultStyle, [count](const AlertAction&) {
+            Console::print("Review prompt: rated " + std::to_string(count) + (count == 1 ? " star" : " stars"));
+        }));
+    }
+    alert->addAction(AlertAction("Not Now", AlertAction::Style::cancel, [](const AlertAction&) { Console::print("Review prompt: not now"); }));
+    alert->view()->setFrame(Screen::main().bounds());
+    m_prompts.push_back({ std::nullopt, std::move(alert) });
+}
+
+// A permission prompt answered elsewhere leaves; the review prompt waits for its click.
 void SystemPrompts::dropAnswered()
 {
     auto pending = Phone::shared().privacyStore()->pendingPrompts();
-    std::erase_if(m_prompts, [&](const Prompt& prompt) { return std::find(pending.begin(), pending.end(), prompt.service) == pending.end(); });
+    std::erase_if(m_prompts, [&](const Prompt& prompt) {
+        return prompt.service && std::find(pending.begin(), pending.end(), *prompt.service) == pending.end();
+    });
 }
 
 std::shared_ptr<AlertView> SystemPrompts::currentPrompt()

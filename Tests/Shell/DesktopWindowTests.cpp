@@ -7,13 +7,16 @@
 #include "Kit/Photos/PhotoLibrary.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/Shell/DesktopWindow.hpp"
+#include "Kit/Shell/HomeScreen.hpp"
 #include "Kit/Shell/PhotoLibraryBrowser.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/DisplayLink.hpp"
 #include "Kit/UI/Application/PhoneConnection.hpp"
+#include "Kit/UI/Application/WindowScene.hpp"
 #include "Kit/UI/Controllers/AlertController.hpp"
+#include "Kit/UI/Controllers/StoreReviewController.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Views/AlertView.hpp"
 #include "Kit/UI/Views/Label.hpp"
@@ -27,7 +30,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kit;
@@ -321,6 +327,81 @@ TEST_F(DesktopWindowTest, KeysTurnThePhoneSendItAwayAndTakeScreenshots)
     ASSERT_TRUE(image);
     EXPECT_EQ(image->bitmap()->width(), 390 * 3);
     EXPECT_EQ(image->bitmap()->height(), 844 * 3);
+}
+
+// In the background the phone's home screen takes the application's place: the application's
+// controls are out of reach, and a click on its icon brings it back.
+TEST_F(DesktopWindowTest, HomeScreenShowsInTheBackgroundAndItsIconBringsTheApplicationBack)
+{
+    auto applicationBlue = desktop->screen().pixel(200 * 3, 500 * 3);
+    key(SDLK_b);
+    ASSERT_TRUE(desktop->frame());
+    ASSERT_EQ(Phone::shared().applicationState(), ApplicationState::background);
+    auto wallpaper = desktop->screen().pixel(200 * 3, 500 * 3);
+    EXPECT_NE(wallpaper.b, applicationBlue.b) << "the home screen is drawn where the application was";
+
+    click(centre(*view("recordButton")));
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "") << "the application's button is not on screen";
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::background);
+
+    double icon = HomeScreen::iconSize;
+    click({ 27 + icon / 2, 70 + icon / 2 });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::active);
+    desktop->frame();
+    EXPECT_EQ(desktop->screen().pixel(200 * 3, 500 * 3).b, applicationBlue.b) << "the application is back on screen";
+}
+
+// The store's review prompt is the host's to draw, over the application, and a click answers it.
+TEST_F(DesktopWindowTest, ReviewPromptIsDrawnOverTheApplicationAndAnsweredByAClick)
+{
+    StoreReviewController::requestReviewInScene(std::make_shared<WindowScene>("default", Scene::ActivationState::foregroundActive));
+    ASSERT_TRUE(desktop->frame());
+    auto prompt = prompts->currentPrompt();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->controller()->alertTitle(), "Enjoying Duvik?");
+    click(centre(*view("recordButton")));
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_EQ(status(), "") << "the prompt takes the click";
+
+    auto layout = WindowRenderer().alertLayout(*prompt);
+    ASSERT_TRUE(layout);
+    auto four = std::find_if(layout->buttons().begin(), layout->buttons().end(), [](auto& b) { return b.title.text == "\u2605\u2605\u2605\u2605"; });
+    ASSERT_NE(four, layout->buttons().end());
+    click({ four->frame.midX(), four->frame.midY() });
+    ASSERT_TRUE(desktop->frame());
+    EXPECT_FALSE(prompts->currentPrompt());
+    EXPECT_EQ(consoleLines().back(), "Review prompt: rated 4 stars");
+}
+
+// A link the application opens goes to the desktop's handler: xdg-open, run without a shell, the
+// address its one argument whatever it holds.
+TEST_F(DesktopWindowTest, AddressOpenedByAClickReachesTheDesktopsHandlerAsOneArgument)
+{
+    auto bin = sandboxRoot() / "bin";
+    std::filesystem::create_directories(bin);
+    auto opened = sandboxRoot() / "opened.txt";
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << opened.string() << "'\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    struct PathRestored {
+        std::string old = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        ~PathRestored() { setenv("PATH", old.c_str(), 1); }
+    } restored;
+    setenv("PATH", (bin.string() + ":" + restored.old).c_str(), 1);
+    desktop->installURLHandler();
+
+    click(centre(*view("linkButton")));
+    for (int i = 0; i < 200 && !std::filesystem::exists(opened); ++i) {
+        desktop->frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    desktop->frame();
+    EXPECT_EQ(status(), "link opened");
+    std::ifstream in(opened);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "1|https://example.com/privacy?a=1&b=2");
 }
 
 // Each frame the window puts up reaches the display links that are added and valid, with its time;

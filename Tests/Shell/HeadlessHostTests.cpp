@@ -130,7 +130,7 @@ TEST_F(HeadlessHostTest, FailingStepNamesItselfAndItsLine)
         EXPECT_EQ(runScript(c.script), 1) << c.line;
         EXPECT_TRUE(printed(c.line)) << c.line << "\n" << ::testing::PrintToString(consoleLines());
     }
-    EXPECT_EQ(delegate->window()->rootViewController()->view()->subviews().size(), 4u);
+    EXPECT_EQ(delegate->window()->rootViewController()->view()->subviews().size(), 5u);
 }
 
 // A script that does not read is refused whole before the application starts: nothing runs.

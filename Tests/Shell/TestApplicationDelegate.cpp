@@ -4,6 +4,8 @@
 #include "Kit/Device/PrivacyStore.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
+#include "Kit/Foundation/URL.hpp"
+#include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/Device.hpp"
 #include "Kit/UI/Controllers/ViewController.hpp"
 #include "Kit/UI/Controls/Button.hpp"
@@ -105,6 +107,16 @@ bool TestApplicationDelegate::didFinishLaunchingWithOptions(Application&, const 
         });
     }, ControlEvent::touchUpInside);
     root->addSubview(ask);
+
+    // An address with a query a shell would take apart at the '&'.
+    auto link = makeButton("linkButton", "Link", Rect::make(20, 640, 120, 44));
+    link->addAction([weakStatus](Control&) {
+        Application::shared().openURL(*URL::fromString("https://example.com/privacy?a=1&b=2"), {}, [weakStatus](bool opened) {
+            if (auto label = weakStatus.lock())
+                label->setText(opened ? "link opened" : "link refused");
+        });
+    }, ControlEvent::touchUpInside);
+    root->addSubview(link);
 
     Device::current().beginGeneratingDeviceOrientationNotifications();
     NotificationCenter::defaultCenter().addObserver(Device::orientationDidChangeNotification, nullptr, [weakStatus](const Notification&) {

@@ -93,6 +93,13 @@ std::function<void(GlyphPainter&)> appIcon(double red, double green, double blue
     };
 }
 
+// Duvik's own icon on the home screen: a picture with a smaller one in its corner.
+void duvik(GlyphPainter& p)
+{
+    p.strokeRoundedRect(Rect::make(12, 18, 56, 44), 6, 4);
+    p.fillRoundedRect(Rect::make(40, 38, 20, 16), 3);
+}
+
 void tideClock(GlyphPainter& p)
 {
     p.strokeCircle({ 40, 34 }, 18, 3.5);
@@ -275,6 +282,7 @@ std::vector<Asset> assets()
                 p.line({ 33, 38 }, { 38, 33 }, 2.5);
                 p.line({ 38, 33 }, { 49, 44 }, 2.5);
             } },
+        { "AppIcon", 80, appIcon(0.13, 0.16, 0.22, duvik) },
         { "tideclock", 80, appIcon(0.10, 0.62, 0.62, tideClock) },
         { "pocketloom", 80, appIcon(0.50, 0.32, 0.78, pocketLoom) },
         { "quietlens", 80, appIcon(0.33, 0.40, 0.55, quietLens) },
