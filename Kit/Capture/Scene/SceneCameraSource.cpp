@@ -14,9 +14,30 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 
 namespace {
+
+// A row flipped left to right in place, four pixels from each end at a time where the processor
+// has it: the front camera's every row goes through here.
+void flipRow(uint32_t* row, int width)
+{
+    int left = 0, right = width;
+#if defined(__SSE2__)
+    for (; right - left >= 8; left += 4, right -= 4) {
+        auto* front = reinterpret_cast<__m128i*>(row + left);
+        auto* back = reinterpret_cast<__m128i*>(row + right - 4);
+        __m128i a = _mm_shuffle_epi32(_mm_loadu_si128(front), 0x1b), b = _mm_shuffle_epi32(_mm_loadu_si128(back), 0x1b);
+        _mm_storeu_si128(front, b);
+        _mm_storeu_si128(back, a);
+    }
+#endif
+    std::reverse(row + left, row + right);
+}
 
 // What a camera attaches to its frames: its pictures are BT.709.
 Attachments colourDescription()
@@ -156,7 +177,7 @@ std::shared_ptr<PixelBuffer> SceneCameraSource::draw(int64_t index, int quarterT
         m_scene->light().applyRow(canvas, y, moment.light);
         if (!zoomed) {
             if (mirrored)
-                std::reverse(canvas.row(y), canvas.row(y) + canvas.window.width);
+                flipRow(canvas.row(y), canvas.window.width);
             m_grain.applyRow(reinterpret_cast<uint8_t*>(canvas.row(y)), y);
         }
     }
@@ -165,7 +186,7 @@ std::shared_ptr<PixelBuffer> SceneCameraSource::draw(int64_t index, int quarterT
         for (int y = 0; y < height; ++y) {
             auto* row = buffer->baseAddress() + size_t(y) * buffer->bytesPerRow();
             if (mirrored)
-                std::reverse(reinterpret_cast<uint32_t*>(row), reinterpret_cast<uint32_t*>(row) + width);
+                flipRow(reinterpret_cast<uint32_t*>(row), width);
             m_grain.applyRow(row, y);
         }
     }
