@@ -9,19 +9,14 @@
 #include "Kit/Imaging/Bitmap.hpp"
 #include "Kit/Render/WindowRenderer.hpp"
 #include "Kit/Shell/HomeScreen.hpp"
-#include "Kit/Shell/HostControls.hpp"
 #include "Kit/Shell/PhotoLibraryBrowser.hpp"
 #include "Kit/Shell/StopSignals.hpp"
 #include "Kit/Shell/SystemPrompts.hpp"
 #include "Kit/Shell/SystemSettingsPage.hpp"
-#include "Kit/Shell/ViewLookup.hpp"
 #include "Kit/UI/Application/Application.hpp"
 #include "Kit/UI/Application/DisplayLink.hpp"
 #include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Controllers/StoreReviewController.hpp"
-#include "Kit/UI/Input/PanGestureRecognizer.hpp"
-#include "Kit/UI/Input/PinchGestureRecognizer.hpp"
-#include "Kit/UI/Input/TouchSequence.hpp"
 #include "Kit/UI/Input/UserInput.hpp"
 #include "Kit/UI/Views/AlertView.hpp"
 #include "Kit/UI/Views/Window.hpp"
@@ -38,33 +33,6 @@ namespace kit {
 namespace {
 
 constexpr double framePeriodSeconds = 1.0 / 60;
-// How far the pointer moves, in points, before a press becomes a drag instead of a tap.
-constexpr double dragThreshold = 4;
-// Points of vertical drag that double (upwards) or halve (downwards) a Shift-drag pinch.
-constexpr double pinchPointsPerDoubling = 150;
-constexpr double wheelStepScale = 1.1;
-// Frames without a turn after which the wheel's pinch ends: a trackpad's scroll comes as a burst of
-// small turns, one pinch to the user.
-constexpr int wheelRestFrames = 10;
-
-double secondsBetween(uint32_t earlier, uint32_t later)
-{
-    // SDL's millisecond ticks wrap after 49 days; unsigned subtraction still gives the interval.
-    return double(uint32_t(later - earlier)) / 1000;
-}
-
-// The view under the point, or the nearest of its ancestors, that has an enabled recognizer of the kind.
-template<typename Recognizer>
-std::shared_ptr<View> recognizerViewAt(const std::shared_ptr<Window>& window, Point point)
-{
-    for (auto view = window->hitTest(point); view; view = view->superview()) {
-        for (auto& recognizer : view->gestureRecognizers()) {
-            if (std::dynamic_pointer_cast<Recognizer>(recognizer) && recognizer->isEnabled())
-                return view;
-        }
-    }
-    return nullptr;
-}
 
 // Premultiplied "over": the prompt and its dimming laid on the frame.
 void composite(Bitmap& frame, const Bitmap& overlay)
@@ -99,6 +67,13 @@ DesktopWindow::DesktopWindow(std::shared_ptr<Window> window, std::shared_ptr<Sys
     , m_prompts(std::move(prompts))
     , m_renderer(std::make_unique<WindowRenderer>())
     , m_library(std::make_unique<PhotoLibraryBrowser>(*m_renderer))
+    , m_input({
+          [this](Point point) { return m_prompts && m_prompts->click(point, *m_renderer); },
+          [this] { return gestureWindow(); },
+          [this](Point point) { click(point); },
+          [this] { takeScreenshot(); },
+          [this] { m_library->isOpen() ? closeLibrary() : openLibrary(); },
+      })
 {
 }
 
@@ -196,10 +171,9 @@ bool DesktopWindow::frame()
     SDL_Event event;
     while (!m_closed && SDL_PollEvent(&event))
         handle(event);
-    if (m_wheel && ++m_wheel->restingFrames >= wheelRestFrames)
-        endWheelPinch();
+    m_input.frameEnded();
     // A system prompt that came up takes the touches, as an alert over the screen does.
-    if ((m_press || m_wheel) && m_prompts && m_prompts->currentPrompt())
+    if (m_input.isTouching() && m_prompts && m_prompts->currentPrompt())
         cancelTouches();
     RunLoop::main().runUntilIdle();
     if (m_closed)
@@ -308,14 +282,14 @@ void DesktopWindow::handle(const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT)
-            press(screenPoint(event.button.x, event.button.y), event.button.timestamp);
+            m_input.press(screenPoint(event.button.x, event.button.y), event.button.timestamp);
         break;
     case SDL_MOUSEMOTION:
-        move(screenPoint(event.motion.x, event.motion.y), event.motion.timestamp);
+        m_input.move(screenPoint(event.motion.x, event.motion.y), event.motion.timestamp);
         break;
     case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT)
-            release(screenPoint(event.button.x, event.button.y), event.button.timestamp);
+            m_input.release(screenPoint(event.button.x, event.button.y), event.button.timestamp);
         break;
     case SDL_MOUSEWHEEL: {
         // A trackpad turns the wheel by fractions, and y holds only the whole turns SDL has added
@@ -326,40 +300,16 @@ void DesktopWindow::handle(const SDL_Event& event)
 #else
         double turned = event.wheel.y;
 #endif
-        wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -turned : turned, event.wheel.timestamp);
+        m_input.wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -turned : turned, event.wheel.timestamp);
         break;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        handleKey(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0);
+        m_input.key(event.key.keysym.sym, event.type == SDL_KEYDOWN, event.key.repeat != 0);
         break;
     default:
         break;
     }
-}
-
-void DesktopWindow::handleKey(int key, bool down, bool repeat)
-{
-    if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) {
-        m_pinchKeyHeld = down;
-        return;
-    }
-    if (!down || repeat)
-        return;
-    auto& controls = Phone::shared().controls();
-    static const char* const turns[] = { "portrait", "upsidedown", "left", "right", "faceup" };
-    if (key >= SDLK_1 && key <= SDLK_5)
-        controls.rotate(*HostControls::orientationNamed(turns[key - SDLK_1]));
-    else if (key == SDLK_b)
-        controls.enterBackground();
-    else if (key == SDLK_f)
-        controls.enterForeground();
-    else if (key == SDLK_i)
-        HostControls::toggleInterruption();
-    else if (key == SDLK_s)
-        takeScreenshot();
-    else if (key == SDLK_l)
-        m_library->isOpen() ? closeLibrary() : openLibrary();
 }
 
 void DesktopWindow::installURLHandler()
@@ -404,92 +354,30 @@ void DesktopWindow::closeLibrary()
     Phone::shared().controls().enterForeground();
 }
 
-void DesktopWindow::press(Point point, uint32_t milliseconds)
+void DesktopWindow::cancelTouches()
 {
-    m_pointer = point;
-    // A press whose release never came (the button let go outside the window) ends here.
-    if (m_press && m_press->touch)
-        m_press->touch->lift();
-    m_press.reset();
-    endWheelPinch();
-    if (m_prompts && m_prompts->click(point, *m_renderer))
-        return;
-    m_window->layoutIfNeeded();
-    Press press { point, point, milliseconds, false, m_pinchKeyHeld, nullptr, nullptr };
-    if (m_library->isOpen() || (m_settingsPage && m_settingsPage->isOpen()) || HomeScreen::isShown()) {
-        m_press = std::move(press);
-        return;
-    }
-    if (press.pinching) {
-        press.target = recognizerViewAt<PinchGestureRecognizer>(m_window, point);
-        if (!press.target)
-            press.target = ViewLookup::pinchable(m_window);
-    } else {
-        press.target = recognizerViewAt<PanGestureRecognizer>(m_window, point);
-    }
-    m_press = std::move(press);
+    m_input.cancelTouches();
 }
 
-// The gesture's values are measured from where the button went down, so the movement inside the
-// drag threshold still counts once the press becomes a drag.
-void DesktopWindow::move(Point point, uint32_t milliseconds)
+// The application's window takes the fingers' gestures unless something the host shows covers it.
+std::shared_ptr<Window> DesktopWindow::gestureWindow()
 {
-    m_pointer = point;
-    if (!m_press)
-        return;
-    auto& press = *m_press;
-    if (!press.dragging && std::hypot(point.x - press.start.x, point.y - press.start.y) < dragThreshold)
-        return;
-    bool first = !press.dragging;
-    press.dragging = true;
-    if (!press.target || (!first && point.x == press.last.x && point.y == press.last.y))
-        return;
-    double stepSeconds = secondsBetween(press.lastMilliseconds, milliseconds);
-    press.last = point;
-    press.lastMilliseconds = milliseconds;
-    m_window->layoutIfNeeded();
-    if (first)
-        press.touch = press.pinching ? UserInput::touchToPinch(press.target, press.start) : UserInput::touchToPan(press.target, press.start);
-    if (!press.touch)
-        return;
-    if (press.pinching)
-        press.touch->scaleTo(std::exp2(-(point.y - press.start.y) / pinchPointsPerDoubling), stepSeconds);
-    else
-        press.touch->moveTo({ point.x - press.start.x, point.y - press.start.y }, stepSeconds);
+    if (m_library->isOpen() || (m_settingsPage && m_settingsPage->isOpen()) || (m_prompts && m_prompts->currentPrompt()))
+        return nullptr;
+    return HomeScreen::isShown() ? m_home.window() : m_window;
 }
 
-void DesktopWindow::release(Point point, uint32_t milliseconds)
+// A click goes to what is on top: the library, the settings page, or the window under them.
+void DesktopWindow::click(Point point)
 {
-    if (!m_press)
-        return;
-    move(point, milliseconds);
-    // The move's gesture may have taken the touches away (a handler opening the library).
-    if (!m_press)
-        return;
-    if (m_press->touch) {
-        m_window->layoutIfNeeded();
-        m_press->touch->lift();
-    } else if (!m_press->dragging && m_library->isOpen()) {
-        m_library->click(m_press->start);
+    if (m_library->isOpen()) {
+        m_library->click(point);
         // Its Done closed it: the application comes back.
         if (!m_library->isOpen())
             Phone::shared().controls().enterForeground();
-    } else if (!m_press->dragging) {
-        tap(m_press->start);
+        return;
     }
-    m_press.reset();
-}
-
-// The system takes the touches away: the gestures they drive are cancelled, and the press is
-// over (its release will neither tap nor pan).
-void DesktopWindow::cancelTouches()
-{
-    if (m_press && m_press->touch)
-        m_press->touch->cancel();
-    m_press.reset();
-    if (m_wheel && m_wheel->touch)
-        m_wheel->touch->cancel();
-    m_wheel.reset();
+    tap(point);
 }
 
 void DesktopWindow::tap(Point point)
@@ -502,38 +390,6 @@ void DesktopWindow::tap(Point point)
     auto& window = HomeScreen::isShown() ? m_home.window() : m_window;
     window->layoutIfNeeded();
     UserInput::tapAt(window, point);
-}
-
-// Each turn changes one pinch whose scale is the wheel's turns so far, so fractions add up instead
-// of each rounding away. A pinch held with the button (Shift-drag) has the fingers already.
-void DesktopWindow::wheel(double steps, uint32_t milliseconds)
-{
-    if (steps == 0 || m_library->isOpen() || HomeScreen::isShown() || (m_press && m_press->pinching) || (m_prompts && m_prompts->currentPrompt()))
-        return;
-    m_window->layoutIfNeeded();
-    if (!m_wheel) {
-        auto target = recognizerViewAt<PinchGestureRecognizer>(m_window, m_pointer);
-        if (!target)
-            target = ViewLookup::pinchable(m_window);
-        m_wheel = WheelPinch { UserInput::touchToPinch(target, m_pointer), 0, milliseconds, 0 };
-    }
-    double stepSeconds = secondsBetween(m_wheel->lastMilliseconds, milliseconds);
-    m_wheel->steps += steps;
-    m_wheel->lastMilliseconds = milliseconds;
-    m_wheel->restingFrames = 0;
-    if (m_wheel->touch)
-        m_wheel->touch->scaleTo(std::pow(wheelStepScale, m_wheel->steps), stepSeconds);
-}
-
-void DesktopWindow::endWheelPinch()
-{
-    if (!m_wheel)
-        return;
-    if (m_wheel->touch) {
-        m_window->layoutIfNeeded();
-        m_wheel->touch->lift();
-    }
-    m_wheel.reset();
 }
 
 void DesktopWindow::takeScreenshot()

@@ -2,6 +2,7 @@
 
 #include "Kit/Foundation/Geometry.hpp"
 #include "Kit/Render/DrawingRecord.hpp"
+#include "Kit/Shell/DesktopInput.hpp"
 #include "Kit/Shell/HomeScreen.hpp"
 #include "Kit/Shell/URLOpener.hpp"
 
@@ -20,27 +21,21 @@ class Bitmap;
 class PhotoLibraryBrowser;
 class SystemPrompts;
 class SystemSettingsPage;
-class TouchSequence;
 class View;
 class Window;
 class WindowRenderer;
 
 // The phone's screen in a desktop window (SDL2), drawn at 60 frames a second with the window's
-// view tree laid out before each frame, and the desktop's mouse and keys as the user's hands:
-// - a click is a tap (an alert's button, the system prompt's button, or whatever takes the tap
-//   under the pointer); a drag, from the button going down to it coming up, is one pan of the
-//   view under the press (began with the first move past a few points, changed by each later
-//   move, ended by the release), and with Shift held one pinch; the wheel pinches too, a burst of
-//   turns one pinch that ends once the wheel rests, with a trackpad's fractional turns kept;
-//   the window losing the focus, a system prompt coming up or the library opening mid-gesture
-//   cancels the gesture, as a call taking the screen does;
-// - keys 1–5 turn the phone (portrait, upside down, landscape left and right, face up); B sends
-//   the application to the background, where the phone's home screen shows (HomeScreen: a click
-//   on the application's icon brings it back), and F brings it back; I interrupts the camera session (and
-//   ends the interruption); S saves a screenshot in the sandbox's Screenshots folder;
-// - L, or the application opening "photos-redirect://", shows the photo library over the
-//   application (PhotoLibraryBrowser), which goes to the background meanwhile, as it does when the
-//   user switches to another application; the library's Done brings it back.
+// view tree laid out before each frame, and the desktop's mouse and keys as the user's hands
+// (DesktopInput turns them into taps, pans, pinches and the phone's controls). The window says
+// where they land: a system prompt takes every click while it shows; the library and the settings
+// page over the application take clicks and no gestures; in the background the phone's home screen
+// (HomeScreen) takes the application's place, its icon bringing the application back. The window
+// losing the focus, a system prompt coming up or the library opening mid-gesture cancels the
+// gesture, as a call taking the screen does. S saves a screenshot in the sandbox's Screenshots
+// folder; L, or the application opening "photos-redirect://", shows the photo library over the
+// application (PhotoLibraryBrowser), which goes to the background meanwhile, as it does when the
+// user switches to another application; the library's Done brings it back.
 // The window shows the screen scaled to fit the desktop; points are the screen's. A frame in which
 // nothing shown changed (no view marked for display, no preview handed a new camera frame, the
 // same prompt and library) is neither drawn nor uploaded: an idle screen costs no drawing, and a
@@ -85,13 +80,9 @@ private:
     DesktopWindow(std::shared_ptr<Window> window, std::shared_ptr<SystemPrompts> prompts);
     bool open();
     void handle(const SDL_Event& event);
-    void handleKey(int key, bool down, bool repeat);
-    void press(Point point, uint32_t milliseconds);
-    void move(Point point, uint32_t milliseconds);
-    void release(Point point, uint32_t milliseconds);
     void cancelTouches();
-    void wheel(double steps, uint32_t milliseconds);
-    void endWheelPinch();
+    std::shared_ptr<Window> gestureWindow();
+    void click(Point point);
     void tap(Point point);
     bool openSettingsPage();
     void draw();
@@ -110,7 +101,6 @@ private:
     SDL_Renderer* m_sdlRenderer { nullptr };
     SDL_Texture* m_texture { nullptr };
     bool m_closed { false };
-    bool m_pinchKeyHeld { false };
     bool m_urlHandlerInstalled { false };
     URLOpener m_urlOpener;
     HomeScreen m_home;
@@ -122,31 +112,10 @@ private:
     DrawingRecord m_drawnSettings;
     uint64_t m_framesDrawn { 0 };
     bool m_needsPresent { false }; // the desktop uncovered or resized the window: show the frame again
-    Point m_pointer;
     std::optional<std::filesystem::path> m_lastScreenshot;
     int m_screenshotCount { 0 }; // names apart the screenshots of one second
-
-    // The mouse button held down: where it went down, where it was last and when (SDL's event
-    // time, for the gesture's velocity), and the view and gesture it drives.
-    struct Press {
-        Point start;
-        Point last;
-        uint32_t lastMilliseconds = 0;
-        bool dragging = false;
-        bool pinching = false;
-        std::shared_ptr<View> target;
-        std::unique_ptr<TouchSequence> touch;
-    };
-    std::optional<Press> m_press;
-    // The wheel's pinch while the wheel turns: its turns so far (fractions included) and how many
-    // frames have passed since the last.
-    struct WheelPinch {
-        std::unique_ptr<TouchSequence> touch;
-        double steps = 0;
-        uint32_t lastMilliseconds = 0;
-        int restingFrames = 0;
-    };
-    std::optional<WheelPinch> m_wheel;
+    // Last: its handlers reach the screens above.
+    DesktopInput m_input;
 };
 
 }

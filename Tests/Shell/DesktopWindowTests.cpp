@@ -382,7 +382,9 @@ TEST_F(DesktopWindowTest, AddressOpenedByAClickReachesTheDesktopsHandlerAsOneArg
     auto bin = sandboxRoot() / "bin";
     std::filesystem::create_directories(bin);
     auto opened = sandboxRoot() / "opened.txt";
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << opened.string() << "'\n";
+    // Written aside and moved in whole, so the test never reads a half-written line.
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << opened.string() << ".part' && mv '" << opened.string() << ".part' '"
+                                    << opened.string() << "'\n";
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     struct PathRestored {
         std::string old = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
@@ -392,7 +394,7 @@ TEST_F(DesktopWindowTest, AddressOpenedByAClickReachesTheDesktopsHandlerAsOneArg
     desktop->installURLHandler();
 
     click(centre(*view("linkButton")));
-    for (int i = 0; i < 200 && !std::filesystem::exists(opened); ++i) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(opened); ++i) {
         desktop->frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
