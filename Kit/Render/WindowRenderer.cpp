@@ -61,8 +61,12 @@ std::shared_ptr<Bitmap> WindowRenderer::render(const Window& window)
 
 bool WindowRenderer::needsDisplay(const Window& window, const DrawingRecord& record)
 {
-    const Screen& screen = Screen::main();
-    return !record.isCurrent(window, screen.bounds(), screen.scale());
+    return needsDisplay(window, Screen::main().scale(), record);
+}
+
+bool WindowRenderer::needsDisplay(const Window& window, double scale, const DrawingRecord& record)
+{
+    return !record.isCurrent(window, Screen::main().bounds(), scale);
 }
 
 bool WindowRenderer::needsDisplay(const View& root, double scale, const DrawingRecord& record)
@@ -72,17 +76,22 @@ bool WindowRenderer::needsDisplay(const View& root, double scale, const DrawingR
 
 bool WindowRenderer::render(const Window& window, Bitmap& target, DrawingRecord* record)
 {
+    return render(window, target, Screen::main().scale(), record);
+}
+
+bool WindowRenderer::render(const Window& window, Bitmap& target, double scale, DrawingRecord* record)
+{
     const Screen& screen = Screen::main();
     if (record)
         record->reset();
-    if (target.width() != pixels(screen.bounds().width(), screen.scale()) || target.height() != pixels(screen.bounds().height(), screen.scale()))
+    if (!(scale > 0) || target.width() != pixels(screen.bounds().width(), scale) || target.height() != pixels(screen.bounds().height(), scale))
         return false;
-    auto canvas = CairoCanvas::create(target, screen.scale());
+    auto canvas = CairoCanvas::create(target, scale);
     if (!canvas)
         return false;
     // Read before drawing: whatever is marked from here on is drawn next time.
     DrawingRecord drawn;
-    drawn.begin(window, screen.bounds(), screen.scale());
+    drawn.begin(window, screen.bounds(), scale);
     // The screen's black only shows where the window leaves it; most windows cover it whole with
     // an opaque background, and one fill of the screen less is a good part of a frame.
     if (!coversOpaquely(window, screen.bounds()))

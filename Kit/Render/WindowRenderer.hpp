@@ -38,6 +38,9 @@ public:
     // must have the screen's size in pixels; false when it has not or Cairo fails. With a record,
     // notes there what the picture shows (reset when drawing fails), for needsDisplay.
     bool render(const Window& window, Bitmap& screen, DrawingRecord* record = nullptr);
+    // The same at `scale` pixels a point, the bitmap the screen's size at that scale: a desktop
+    // window showing the phone smaller than the phone's own pixels draws no more than it shows.
+    bool render(const Window& window, Bitmap& screen, double scale, DrawingRecord* record = nullptr);
     // A view and its subviews in its own bounds, without its own centre and transform, at `scale`
     // pixels per point; transparent where nothing draws. Nothing for a scale that is not positive
     // or a size beyond Bitmap's limits. A record as above.
@@ -48,6 +51,7 @@ public:
     // layer it drew has new contents, the screen changed, or the record is of something else.
     // A host that keeps its picture skips drawing (and showing) frames for which this is false.
     static bool needsDisplay(const Window& window, const DrawingRecord& record);
+    static bool needsDisplay(const Window& window, double scale, const DrawingRecord& record);
     static bool needsDisplay(const View& root, double scale, const DrawingRecord& record);
 
     // render(window) written as a PNG file (replaced atomically). False, with one console line

@@ -112,8 +112,14 @@ bool DesktopWindow::open()
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         m_sdlRenderer = SDL_CreateRenderer(m_sdlWindow, -1, 0);
     }
-    int width = WindowRenderer::pixels(points.width, screen.scale());
-    int height = WindowRenderer::pixels(points.height, screen.scale());
+    // The screen is drawn at the window's own pixel size, never finer than the phone's: drawing the
+    // phone's 1170 × 2532 pixels for a window a third of that would be mostly thrown away.
+    m_drawScale = screen.scale();
+    int outputWidth = 0, outputHeight = 0;
+    if (m_sdlRenderer && SDL_GetRendererOutputSize(m_sdlRenderer, &outputWidth, &outputHeight) == 0 && outputWidth > 0)
+        m_drawScale = std::min(screen.scale(), outputWidth / points.width);
+    int width = WindowRenderer::pixels(points.width, m_drawScale);
+    int height = WindowRenderer::pixels(points.height, m_drawScale);
     if (m_sdlRenderer)
         m_texture = SDL_CreateTexture(m_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     m_screen = Bitmap::create(width, height);
@@ -203,7 +209,7 @@ void DesktopWindow::draw()
     std::shared_ptr<Window> settings = m_settingsPage && m_settingsPage->isOpen() ? m_settingsPage->window() : nullptr;
     if (settings)
         settings->layoutIfNeeded();
-    bool settingsChanged = settings ? WindowRenderer::needsDisplay(*settings, Screen::main().scale(), m_drawnSettings) : !m_drawnSettings.isEmpty();
+    bool settingsChanged = settings ? WindowRenderer::needsDisplay(*settings, m_drawScale, m_drawnSettings) : !m_drawnSettings.isEmpty();
     if (!settingsChanged && !needsDrawing(onScreen, library.get(), prompt.get())) {
         if (m_needsPresent)
             present();
@@ -212,9 +218,9 @@ void DesktopWindow::draw()
     m_drawnLibrary.reset();
     m_drawnPrompt.reset();
     m_drawnSettings.reset();
-    if (!m_renderer->render(onScreen, *m_screen, &m_drawnWindow))
+    if (!m_renderer->render(onScreen, *m_screen, m_drawScale, &m_drawnWindow))
         return;
-    double scale = Screen::main().scale();
+    double scale = m_drawScale;
     if (library) {
         if (auto shown = m_renderer->render(*library, scale, &m_drawnLibrary))
             composite(*m_screen, *shown);
@@ -235,11 +241,11 @@ void DesktopWindow::draw()
 // A layer that shows nothing now and showed nothing last time has not changed either.
 bool DesktopWindow::needsDrawing(const Window& onScreen, const View* library, const View* prompt) const
 {
-    double scale = Screen::main().scale();
+    double scale = m_drawScale;
     auto stale = [&](const View* shown, const DrawingRecord& record) {
         return shown ? WindowRenderer::needsDisplay(*shown, scale, record) : !record.isEmpty();
     };
-    return WindowRenderer::needsDisplay(onScreen, m_drawnWindow) || stale(library, m_drawnLibrary) || stale(prompt, m_drawnPrompt);
+    return WindowRenderer::needsDisplay(onScreen, scale, m_drawnWindow) || stale(library, m_drawnLibrary) || stale(prompt, m_drawnPrompt);
 }
 
 void DesktopWindow::present()

@@ -60,8 +60,10 @@ public:
     // The desktop window's coordinates of a point of the screen, for synthetic events.
     Point windowPoint(Point screenPoint) const;
     uint32_t windowID() const;
-    // The last frame drawn, the screen's size in pixels.
+    // The last frame drawn: the screen at drawScale() pixels a point.
     const Bitmap& screen() const { return *m_screen; }
+    // The window's own pixels a point when it opened, at most the phone's (Screen::scale()).
+    double drawScale() const { return m_drawScale; }
     // The frames drawn since the window opened (frames with nothing changed are not).
     uint64_t framesDrawn() const { return m_framesDrawn; }
     std::optional<std::filesystem::path> lastScreenshot() const { return m_lastScreenshot; }
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<PhotoLibraryBrowser> m_library;
     std::shared_ptr<SystemSettingsPage> m_settingsPage;
     std::shared_ptr<Bitmap> m_screen;
+    double m_drawScale { 1 };
     SDL_Window* m_sdlWindow { nullptr };
     SDL_Renderer* m_sdlRenderer { nullptr };
     SDL_Texture* m_texture { nullptr };

@@ -149,6 +149,11 @@ protected:
     // How far a point may land from where it was meant: one desktop pixel, in points.
     double slack() const { return 390.0 / desktop->windowPoint({ 390, 0 }).x + 0.01; }
     static Point centre(const View& v) { return v.convert(Point { v.bounds().midX(), v.bounds().midY() }, nullptr); }
+    // What the window shows at a point of the screen, drawn at the window's own pixel size.
+    Bitmap::Pixel shownAt(Point point) const
+    {
+        return desktop->screen().pixel(int(point.x * desktop->drawScale()), int(point.y * desktop->drawScale()));
+    }
 
     std::unique_ptr<PhoneConnection> connection;
     std::shared_ptr<Window> window;
@@ -245,8 +250,9 @@ TEST_F(DesktopWindowTest, OnlyFramesThatChangeTheScreenAreDrawn)
 
     auto statusArea = [&] {
         std::vector<uint32_t> pixels;
-        for (int y = 60 * 3; y < 90 * 3; ++y)
-            for (int x = 20 * 3; x < 370 * 3; ++x)
+        double scale = desktop->drawScale();
+        for (int y = int(60 * scale); y < int(90 * scale); ++y)
+            for (int x = int(20 * scale); x < int(370 * scale); ++x)
                 pixels.push_back(desktop->screen().pixel(x, y).r | desktop->screen().pixel(x, y).b << 8);
         return pixels;
     };
@@ -333,11 +339,11 @@ TEST_F(DesktopWindowTest, KeysTurnThePhoneSendItAwayAndTakeScreenshots)
 // controls are out of reach, and a click on its icon brings it back.
 TEST_F(DesktopWindowTest, HomeScreenShowsInTheBackgroundAndItsIconBringsTheApplicationBack)
 {
-    auto applicationBlue = desktop->screen().pixel(200 * 3, 500 * 3);
+    auto applicationBlue = shownAt({ 200, 500 });
     key(SDLK_b);
     ASSERT_TRUE(desktop->frame());
     ASSERT_EQ(Phone::shared().applicationState(), ApplicationState::background);
-    auto wallpaper = desktop->screen().pixel(200 * 3, 500 * 3);
+    auto wallpaper = shownAt({ 200, 500 });
     EXPECT_NE(wallpaper.b, applicationBlue.b) << "the home screen is drawn where the application was";
 
     click(centre(*view("recordButton")));
@@ -350,7 +356,7 @@ TEST_F(DesktopWindowTest, HomeScreenShowsInTheBackgroundAndItsIconBringsTheAppli
     ASSERT_TRUE(desktop->frame());
     EXPECT_EQ(Phone::shared().applicationState(), ApplicationState::active);
     desktop->frame();
-    EXPECT_EQ(desktop->screen().pixel(200 * 3, 500 * 3).b, applicationBlue.b) << "the application is back on screen";
+    EXPECT_EQ(shownAt({ 200, 500 }).b, applicationBlue.b) << "the application is back on screen";
 }
 
 // The store's review prompt is the host's to draw, over the application, and a click answers it.
@@ -443,7 +449,7 @@ TEST_F(DesktopWindowTest, SystemPromptIsAnsweredByClickingItsButton)
     auto prompt = prompts->currentPrompt();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->controller()->alertTitle(), "\u201CDuvik\u201D Would Like to Access the Camera");
-    auto screenPixel = desktop->screen().pixel(5 * 3, 400 * 3);
+    auto screenPixel = shownAt({ 5, 400 });
     EXPECT_LT(screenPixel.b, 250) << "the prompt dims the screen under it";
 
     click(centre(*view("recordButton")));
@@ -465,7 +471,7 @@ TEST_F(DesktopWindowTest, SystemPromptIsAnsweredByClickingItsButton)
     desktop->frame();
     EXPECT_EQ(status(), "camera allowed");
     EXPECT_FALSE(prompts->currentPrompt());
-    EXPECT_EQ(desktop->screen().pixel(5 * 3, 400 * 3).b, 255) << "the prompt and its dimming are gone";
+    EXPECT_EQ(shownAt({ 5, 400 }).b, 255) << "the prompt and its dimming are gone";
     EXPECT_EQ(Phone::shared().privacyStore()->authorizationStatus(PrivacyService::camera), AuthorizationStatus::authorized);
 }
 
@@ -561,7 +567,7 @@ TEST_F(LibraryBrowserTest, PhotosAddressShowsTheLibraryNewestFirstOverTheBackgro
 
     // The photo's thumbnail is its red, on the screen where the grid puts it.
     auto centre = thumbnailCentre(1);
-    auto thumb = desktop->screen().pixel(int(centre.x * 3), int(centre.y * 3));
+    auto thumb = shownAt(centre);
     EXPECT_GT(thumb.r, 200);
     EXPECT_LT(thumb.b, 60);
 
@@ -569,7 +575,7 @@ TEST_F(LibraryBrowserTest, PhotosAddressShowsTheLibraryNewestFirstOverTheBackgro
     ASSERT_TRUE(desktop->frame());
     ASSERT_TRUE(desktop->library().shownAsset());
     EXPECT_EQ(desktop->library().shownAsset()->mediaType, AssetMediaType::image);
-    auto whole = desktop->screen().pixel(195 * 3, 470 * 3);
+    auto whole = shownAt({ 195, 470 });
     EXPECT_GT(whole.r, 200) << "the photo is shown whole in the middle";
 
     click(backButton());

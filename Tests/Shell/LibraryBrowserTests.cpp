@@ -40,7 +40,6 @@ using namespace kit::testing;
 namespace {
 
 constexpr int countingFrames = 12;
-constexpr int screenScale = 3;
 
 // Frame i of the counting movie is one grey, far enough from the next to tell apart after H.264.
 uint8_t greyOfFrame(int index)
@@ -177,7 +176,7 @@ protected:
         ADD_FAILURE() << "no " << title << " button";
         return {};
     }
-    Bitmap::Pixel screenPixel(Point point) { return desktop->screen().pixel(int(point.x * screenScale), int(point.y * screenScale)); }
+    Bitmap::Pixel screenPixel(Point point) { return desktop->screen().pixel(int(point.x * desktop->drawScale()), int(point.y * desktop->drawScale())); }
     // Frames run until `done` holds, within a deadline: the movie is decoded on a queue of its own.
     bool framesUntil(const std::function<bool()>& done)
     {

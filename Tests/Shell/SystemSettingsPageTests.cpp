@@ -208,10 +208,10 @@ protected:
     }
     static void openSettings() { Application::shared().openURL(*URL::fromString(std::string(Application::openSettingsURLString) + "BundleID")); }
     static Point centre(const View& v) { return v.convert(Point { v.bounds().midX(), v.bounds().midY() }, nullptr); }
-    // What the screen shows at a point, in the screen's pixels.
+    // What the window shows at a point of the screen, drawn at the window's own pixel size.
     Bitmap::Pixel shown(Point point) const
     {
-        double scale = Screen::main().scale();
+        double scale = desktop->drawScale();
         return desktop->screen().pixel(int(point.x * scale), int(point.y * scale));
     }
     std::shared_ptr<View> onPage(const std::string& identifier) const { return ViewLookup::find(page->window(), identifier); }
