@@ -22,6 +22,7 @@
 #include "Kit/UI/Views/Label.hpp"
 #include "Kit/UI/Views/Window.hpp"
 #include "Tests/Photos/PhotoTestSupport.hpp"
+#include "Tests/Shell/OffscreenDesktop.hpp"
 #include "Tests/Shell/ShellTestSupport.hpp"
 
 #include <SDL.h>
@@ -41,30 +42,13 @@ using namespace kit::testing;
 
 namespace {
 
-// SDL's offscreen display, drawn by SDL's software renderer into a plain framebuffer: the GL driver
-// an accelerated renderer (or an accelerated framebuffer) would set up keeps allocations for the
-// process's life and is unloaded at SDL_Quit, so LeakSanitizer can neither name nor excuse them.
-// What the host draws is the same either way.
-void useOffscreenDisplay()
-{
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-}
-
-void dropOffscreenDisplay()
-{
-    for (auto* name : { "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION" })
-        unsetenv(name);
-}
-
 // The window path without a screen: SDL's offscreen video driver, synthetic desktop events, and
 // one frame() after them, as the host's loop would run.
 class DesktopWindowTest : public ShellTest {
 protected:
     void SetUp() override
     {
-        useOffscreenDisplay();
+        OffscreenDesktop::use();
         connection = PhoneConnection::connect();
         window = std::make_shared<Window>();
         prompts = SystemPrompts::create();
@@ -79,34 +63,11 @@ protected:
     void TearDown() override
     {
         desktop.reset();
-        dropOffscreenDisplay();
+        OffscreenDesktop::drop();
     }
 
-    void mouse(uint32_t type, Point screenPoint)
-    {
-        auto at = desktop->windowPoint(screenPoint);
-        SDL_Event event {};
-        event.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            event.motion.windowID = desktop->windowID();
-            event.motion.x = int(std::lround(at.x));
-            event.motion.y = int(std::lround(at.y));
-            event.motion.state = SDL_BUTTON_LMASK;
-        } else {
-            event.button.windowID = desktop->windowID();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = int(std::lround(at.x));
-            event.button.y = int(std::lround(at.y));
-        }
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
-    void click(Point point)
-    {
-        mouse(SDL_MOUSEBUTTONDOWN, point);
-        mouse(SDL_MOUSEBUTTONUP, point);
-    }
+    void mouse(uint32_t type, Point screenPoint) { OffscreenDesktop::mouse(*desktop, type, screenPoint); }
+    void click(Point point) { OffscreenDesktop::click(*desktop, point); }
     void drag(Point from, Point by, int steps = 4)
     {
         mouse(SDL_MOUSEBUTTONDOWN, from);
@@ -500,7 +461,7 @@ TEST_F(DesktopWindowTest, ApplicationAlertIsAnsweredByClickingItsButton)
 // the window ends the run with status 0.
 TEST_F(ShellTest, ApplicationMainOpensTheWindowAndEndsWhenItCloses)
 {
-    useOffscreenDisplay();
+    OffscreenDesktop::use();
     bool launched = false;
     int status = applicationMain(3, std::array<char*, 4> { const_cast<char*>("duvik"), const_cast<char*>("--home"), const_cast<char*>(sandboxRoot().c_str()), nullptr }.data(), [&] {
         auto application = std::make_shared<TestApplicationDelegate>();
@@ -512,7 +473,7 @@ TEST_F(ShellTest, ApplicationMainOpensTheWindowAndEndsWhenItCloses)
         };
         return application;
     });
-    dropOffscreenDisplay();
+    OffscreenDesktop::drop();
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(launched);
 }

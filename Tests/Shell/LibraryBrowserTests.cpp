@@ -21,6 +21,7 @@
 #include "Kit/Writer/AssetWriter.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
 #include "Tests/Photos/PhotoTestSupport.hpp"
+#include "Tests/Shell/OffscreenDesktop.hpp"
 #include "Tests/Shell/ShellTestSupport.hpp"
 #include "Tests/Writer/WriterTestSupport.hpp"
 
@@ -82,9 +83,7 @@ class LibraryScreenTest : public ShellTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        OffscreenDesktop::use();
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", soundFile().c_str(), 1);
         connection = PhoneConnection::connect();
@@ -113,7 +112,8 @@ protected:
     void TearDown() override
     {
         desktop.reset();
-        for (auto* name : { "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE" })
+        OffscreenDesktop::drop();
+        for (auto* name : { "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE" })
             unsetenv(name);
     }
 
@@ -126,18 +126,7 @@ protected:
     }
     void click(Point point)
     {
-        auto at = desktop->windowPoint(point);
-        for (auto type : { SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP }) {
-            SDL_Event event {};
-            event.type = type;
-            event.button.windowID = desktop->windowID();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = int(std::lround(at.x));
-            event.button.y = int(std::lround(at.y));
-            push(event);
-        }
+        OffscreenDesktop::click(*desktop, point);
         ASSERT_TRUE(desktop->frame());
     }
     void key(SDL_Keycode code)

@@ -12,6 +12,7 @@
 #include "Kit/UI/Application/PhoneConnection.hpp"
 #include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Views/Window.hpp"
+#include "Tests/Shell/OffscreenDesktop.hpp"
 #include "Tests/Shell/ShellTestSupport.hpp"
 
 #include <SDL.h>
@@ -156,9 +157,7 @@ class SystemSettingsPageWindowTest : public ShellTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        OffscreenDesktop::use();
         Application::shared().reset();
         connection = PhoneConnection::connect();
         window = std::make_shared<Window>();
@@ -180,25 +179,10 @@ protected:
         page.reset();
         process.reset();
         desktop.reset();
-        for (auto* name : { "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION" })
-            unsetenv(name);
+        OffscreenDesktop::drop();
     }
 
-    void click(Point point)
-    {
-        auto at = desktop->windowPoint(point);
-        for (auto type : { SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP }) {
-            SDL_Event event {};
-            event.type = type;
-            event.button.windowID = desktop->windowID();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = int(std::lround(at.x));
-            event.button.y = int(std::lround(at.y));
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-        }
-    }
+    void click(Point point) { OffscreenDesktop::click(*desktop, point); }
     // Two frames: the click's, and the one that draws what it changed.
     void clickAndDraw(Point point)
     {
