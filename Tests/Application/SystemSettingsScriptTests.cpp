@@ -123,10 +123,10 @@ TEST_F(SystemSettingsScriptTest, AMovieKeptInTmpIsOfferedAgainOnceThePhotoLibrar
                                             "answer notifications allow\n"
                                             "wait 1\n"
                                             "tap recordButton\n"
-                                            "wait 2\n"
+                                            "wait 3\n"
                                             "tap recordButton\n"
                                             "answer photos deny\n"
-                                            "wait 3\n"
+                                            "wait 4\n"
                                             "expect waitingRecordingsBadge text 1\n"
                                             "expect library 0\n");
     ASSERT_EQ(first.status, 0) << first.joined();
@@ -134,7 +134,7 @@ TEST_F(SystemSettingsScriptTest, AMovieKeptInTmpIsOfferedAgainOnceThePhotoLibrar
     auto next = runScript("offer.script", "wait 2\n"
                                           "expect waitingRecordingsBadge text 1\n"
                                           "tap photoButton\n"
-                                          "wait 1\n"
+                                          "wait 3\n"
                                           "tap Settings\n"
                                           "wait 1\n"
                                           "tap Full Access\n"

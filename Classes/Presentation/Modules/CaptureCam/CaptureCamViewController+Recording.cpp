@@ -280,11 +280,13 @@ void CaptureCamViewController::saveMovie(const kit::URL& url, std::weak_ptr<Capt
     }
     kit::PhotoLibrary::requestAuthorization([url, controller, held, backgroundTask](kit::AuthorizationStatus status) {
         if (status != kit::AuthorizationStatus::authorized) {
-            kit::DispatchQueue::main()->async([controller, name = url.lastPathComponent()] {
+            // A recording that got no frame leaves no movie to wait.
+            bool kept = kit::FileManager::fileExists(url.path());
+            kit::DispatchQueue::main()->async([controller, kept, name = url.lastPathComponent()] {
                 auto self = controller.lock();
                 if (!self)
                     return;
-                if (self->m_waitingRecordings)
+                if (kept && self->m_waitingRecordings)
                     self->m_waitingRecordings->add(name);
                 self->showPhotoLibraryDeniedAlert();
             });
