@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,11 @@ TEST_F(PhotoLibraryProcessesTest, ThreeImportersAndAListerShareOneLibraryAndEver
     std::vector<std::unique_ptr<ChildProcess>> children;
     for (int i = 0; i < importers; ++i)
         children.push_back(std::make_unique<ChildProcess>(std::vector<std::string> { PHOTOS_IMPORTING_CHILD, home.string(), movie.string(), std::to_string(imports) }));
+    // duvik-photos refuses a home without a photo library, as it must: the lister starts once the
+    // first importer has made one.
+    auto made = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(photos / "Photos.sqlite") && std::chrono::steady_clock::now() < made)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     auto stop = sandboxRoot() / "stop listing";
     ChildProcess lister({ "/bin/sh", "-c", "while [ ! -e \"$1\" ]; do \"$2\" --home \"$3\" 2>&1; echo \"$4\"; done", "sh", stop.string(), DUVIK_PHOTOS, home.string(), std::string(Listings::end) });
 
