@@ -86,6 +86,8 @@ for run in $(seq 1 "$runs"); do
         running=0
         for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && running=1; done
         [ "$running" = 1 ] || break
+        # duvik-photos refuses a home without a photo library: listing starts once one is made.
+        [ -e "$home/Photos/Photos.sqlite" ] || { sleep 0.01; continue; }
         "$photos_tool" --home "$home" >/dev/null 2>>"$work/listing-errors" || echo "duvik-photos failed" >>"$work/listing-errors"
         listings=$((listings + 1))
     done
