@@ -328,6 +328,7 @@ TEST_F(DesktopWindowTest, ReviewPromptIsDrawnOverTheApplicationAndAnsweredByACli
     auto prompt = prompts->currentPrompt();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->controller()->alertTitle(), "Enjoying Duvik?");
+    EXPECT_LT(shownAt({ 5, 400 }).b, 250) << "the prompt dims the screen under it";
     click(centre(*view("recordButton")));
     ASSERT_TRUE(desktop->frame());
     EXPECT_EQ(status(), "") << "the prompt takes the click";
