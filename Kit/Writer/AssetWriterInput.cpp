@@ -141,6 +141,11 @@ bool AssetWriterInput::reserve(int64_t time)
         Console::print("AssetWriterInput: a buffer's time must follow the previous buffer's");
         return false;
     }
+    // Taken into the warm-up's longer queue, the frame is encoded even if the warm-up ends
+    // before the encoder reaches it: judged later, the frames that burst filled the queue
+    // with would be dropped after they were accepted.
+    if (isWarmingUpLocked())
+        m_warmUpTakenThrough = time;
     m_lastTime = time;
     m_hasLastTime = true;
     ++m_queued;
@@ -150,12 +155,13 @@ bool AssetWriterInput::reserve(int64_t time)
 // A real-time recording keeps what waits for the encoder short, so that a process killed at any
 // moment loses little of it: a frame that has fallen too far behind the newest one appended is
 // not encoded. The warm-up is spared (the encoder's first frames cost many times a later one, and
-// a recording must be whole from its start): its longer queue drains once it is over.
+// a recording must be whole from its start): every frame its longer queue took is encoded.
 bool AssetWriterInput::isTooLateToEncode(int64_t time) const
 {
     constexpr int64_t maximumLag = VideoEncoder::timeBase.den * 3 / 20; // 0.15 s
     std::lock_guard lock(m_mutex);
-    return m_realTime && m_mediaType == MediaType::video && !isWarmingUpLocked() && m_lastTime - time > maximumLag;
+    bool takenInWarmUp = m_warmUpTakenThrough && time <= *m_warmUpTakenThrough;
+    return m_realTime && m_mediaType == MediaType::video && !takenInWarmUp && !isWarmingUpLocked() && m_lastTime - time > maximumLag;
 }
 
 bool AssetWriterInput::isWarmingUpLocked() const

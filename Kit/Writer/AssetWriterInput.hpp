@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace kit {
 
@@ -98,6 +99,7 @@ private:
     bool m_finished { false };
     int64_t m_lastTime { 0 };
     bool m_hasLastTime { false };
+    std::optional<int64_t> m_warmUpTakenThrough; // the newest time taken while warming up (by appends)
 };
 
 }

@@ -68,6 +68,35 @@ TEST_F(WriterTest, ARealTimeInputIsNotReadyWhileItsQueueIsFullAndTheWriterWaitsF
     EXPECT_NEAR(movie->firstFrameQuadrants[3].y, blue.y, 4);
 }
 
+// Frames taken during the warm-up's longer queue are encoded even when the warm-up ends before
+// the encoder reaches them: an append that was accepted is in the movie. Frame 19 is held by a
+// compute pass while frames 20 ... 30 queue behind it, and frame 30 ends the first second.
+TEST_F(WriterTest, EveryFrameARealTimeInputTookIsInTheMovie)
+{
+    auto recording = makeRecording("taken", videoSettings(320, 240), std::nullopt, {}, true);
+    ASSERT_TRUE(recording.writer->startWriting());
+    recording.writer->startSessionAtSourceTime(MediaTime::zero());
+    auto frame = [](int i) { return quadrantFrame(320, 240, defaultColours(), MediaTime::make(i, 30)); };
+    for (int i = 0; i < 19; ++i)
+        ASSERT_TRUE(appendWhenReady(*recording.video, frame(i)));
+    ASSERT_TRUE(recording.video->waitUntilDrained(std::chrono::steady_clock::now() + std::chrono::seconds(20)));
+
+    auto held = frame(19);
+    held->imageBuffer()->beginPendingWork();
+    ASSERT_TRUE(recording.video->append(held));
+    for (int i = 20; i <= 30; ++i)
+        ASSERT_TRUE(recording.video->isReadyForMoreMediaData() && recording.video->append(frame(i))) << "frame " << i;
+    held->imageBuffer()->endPendingWork();
+    for (int i = 31; i < 60; ++i)
+        ASSERT_TRUE(appendWhenReady(*recording.video, frame(i)));
+    ASSERT_TRUE(finishAndWait(*recording.writer));
+
+    EXPECT_EQ(recording.video->lateDroppedCount(), 0u);
+    auto movie = probeMovie(recording.path);
+    ASSERT_TRUE(movie && movie->video());
+    EXPECT_EQ(movie->video()->decodedFrames, 60);
+}
+
 TEST_F(WriterTest, AppendsFromTwoThreadsAtOnceMakeOneMovie)
 {
     auto recording = makeRecording("two threads", videoSettings(320, 240), audioSettings(), {}, true);
