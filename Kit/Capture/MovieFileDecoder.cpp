@@ -8,17 +8,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include <utility>
 
 namespace kit {
 
 namespace {
-
-// Times computed from a frame index and a rate differ from the file's timestamps by rounding
-// only; within this margin a frame counts as starting at the asked time.
-constexpr double timeTolerance = 0.001;
-// A jump forward longer than this seeks to the nearest key frame instead of decoding through.
-constexpr double forwardSeekSeconds = 1.0;
 
 std::string errorText(int errorNumber)
 {
@@ -57,7 +50,7 @@ std::unique_ptr<MovieFileDecoder> MovieFileDecoder::open(const std::filesystem::
     std::unique_ptr<MovieFileDecoder> decoder(new MovieFileDecoder);
     if (!decoder->openFile(path, error))
         return nullptr;
-    if (!decoder->frameAt(0)) {
+    if (!decoder->receive(*decoder->m_first)) {
         auto logged = FFmpegLog::takeLastError();
         error = "no picture could be decoded" + (logged.empty() ? std::string() : ": " + logged);
         return nullptr;
@@ -67,8 +60,7 @@ std::unique_ptr<MovieFileDecoder> MovieFileDecoder::open(const std::filesystem::
 
 MovieFileDecoder::~MovieFileDecoder()
 {
-    av_frame_free(&m_next);
-    av_frame_free(&m_current);
+    av_frame_free(&m_first);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_codec);
     avformat_close_input(&m_format);
@@ -96,9 +88,8 @@ bool MovieFileDecoder::openFile(const std::filesystem::path& path, std::string& 
     AVStream& stream = *m_format->streams[m_stream];
     m_codec = avcodec_alloc_context3(codec);
     m_packet = av_packet_alloc();
-    m_current = av_frame_alloc();
-    m_next = av_frame_alloc();
-    if (!m_codec || !m_packet || !m_current || !m_next) {
+    m_first = av_frame_alloc();
+    if (!m_codec || !m_packet || !m_first) {
         error = "out of memory";
         return false;
     }
@@ -121,36 +112,29 @@ bool MovieFileDecoder::openFile(const std::filesystem::path& path, std::string& 
     return true;
 }
 
-const AVFrame* MovieFileDecoder::frameAt(double seconds)
+std::optional<double> MovieFileDecoder::decodeNext(AVFrame& picture)
 {
-    if (m_hasCurrent && (seconds + timeTolerance < m_currentSeconds || seconds > m_currentSeconds + forwardSeekSeconds))
-        seek(seconds);
-    for (;;) {
-        if (!m_hasNext && !(m_hasNext = decodeNext()))
-            break;
-        if (m_hasCurrent && m_nextSeconds > seconds + timeTolerance)
-            break;
-        std::swap(m_current, m_next);
-        m_currentSeconds = m_nextSeconds;
-        m_hasCurrent = true;
-        m_hasNext = false;
+    av_frame_unref(&picture);
+    if (m_first->buf[0]) {
+        av_frame_move_ref(&picture, m_first);
+    } else if (!receive(picture)) {
+        learnDuration();
+        return std::nullopt;
     }
-    return m_hasCurrent ? m_current : nullptr;
+    double seconds = frameSeconds(picture);
+    m_lastSeconds = seconds;
+    return seconds;
 }
 
-bool MovieFileDecoder::decodeNext()
+// The next picture in decoding order; false at the end of the track or when the decoder fails.
+bool MovieFileDecoder::receive(AVFrame& picture)
 {
     for (;;) {
-        int received = avcodec_receive_frame(m_codec, m_next);
-        if (received == 0) {
-            m_nextSeconds = frameSeconds(*m_next);
+        int received = avcodec_receive_frame(m_codec, &picture);
+        if (received == 0)
             return true;
-        }
-        if (received != AVERROR(EAGAIN) || m_drained) {
-            if (received == AVERROR_EOF)
-                learnDuration();
+        if (received != AVERROR(EAGAIN) || m_drained)
             return false;
-        }
         if (av_read_frame(m_format, m_packet) < 0) {
             // The end (or an unreadable rest): let the decoder give out what it still holds.
             avcodec_send_packet(m_codec, nullptr);
@@ -164,30 +148,28 @@ bool MovieFileDecoder::decodeNext()
     }
 }
 
-double MovieFileDecoder::frameSeconds(const AVFrame& frame)
+double MovieFileDecoder::frameSeconds(const AVFrame& frame) const
 {
     if (frame.best_effort_timestamp == AV_NOPTS_VALUE)
-        return m_hasCurrent ? m_currentSeconds + m_frameInterval : 0;
+        return m_lastSeconds ? *m_lastSeconds + m_frameInterval : 0;
     return double(frame.best_effort_timestamp - m_startTimestamp) * m_timeBase;
 }
 
 // A file whose header gave no length ends after its last frame.
 void MovieFileDecoder::learnDuration()
 {
-    if (!m_duration && m_hasCurrent)
-        m_duration = m_currentSeconds + m_frameInterval;
+    if (!m_duration && m_lastSeconds)
+        m_duration = *m_lastSeconds + m_frameInterval;
 }
 
-// To the key frame at or before `seconds`; frameAt then decodes forward from there. A file that
-// cannot seek there is read again from its start.
 void MovieFileDecoder::seek(double seconds)
 {
+    av_frame_unref(m_first);
     auto target = m_startTimestamp + int64_t(seconds / m_timeBase);
     if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(m_format, m_stream, m_startTimestamp, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(m_codec);
-    m_hasCurrent = false;
-    m_hasNext = false;
+    m_lastSeconds.reset();
     m_drained = false;
 }
 

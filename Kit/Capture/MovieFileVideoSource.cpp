@@ -1,6 +1,7 @@
 #include "Kit/Capture/MovieFileVideoSource.hpp"
 
-#include "Kit/Capture/MovieFileDecoder.hpp"
+#include "Kit/Capture/MovieFileCameras.hpp"
+#include "Kit/Capture/MovieFilePlayback.hpp"
 #include "Kit/Foundation/Console.hpp"
 #include "Kit/Foundation/FatalError.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
@@ -58,9 +59,19 @@ int knownColourMatrix(int code)
 }
 
 MovieFileVideoSource::MovieFileVideoSource(std::filesystem::path path, double frameRate)
-    : m_path(std::move(path))
+    : MovieFileVideoSource(MovieFileCameras::create(std::move(path)), frameRate)
+{
+}
+
+MovieFileVideoSource::MovieFileVideoSource(std::shared_ptr<MovieFileCameras> cameras, double frameRate)
+    : m_cameras(std::move(cameras))
     , m_frameRate(frameRate)
 {
+}
+
+const std::filesystem::path& MovieFileVideoSource::path() const
+{
+    return m_cameras->path();
 }
 
 MovieFileVideoSource::~MovieFileVideoSource()
@@ -73,15 +84,15 @@ bool MovieFileVideoSource::configure(int width, int height, FourCharCode pixelFo
 {
     bool sizeFits = width > 0 && height > 0 && width <= PixelBuffer::maximumDimension && height <= PixelBuffer::maximumDimension;
     if (!hasBGRA32Layout(pixelFormat) || !sizeFits || !(m_frameRate > 0 && std::isfinite(m_frameRate))) {
-        Console::print("MovieFileVideoSource " + m_path.string() + ": cannot make " + std::to_string(width) + "x" + std::to_string(height) + " '"
+        Console::print("MovieFileVideoSource " + path().string() + ": cannot make " + std::to_string(width) + "x" + std::to_string(height) + " '"
             + fourCharCodeString(pixelFormat) + "' frames at " + std::to_string(m_frameRate) + " frames per second");
         return false;
     }
-    if (!m_decoder) {
+    if (!m_playback) {
         std::string error;
-        m_decoder = MovieFileDecoder::open(m_path, error);
-        if (!m_decoder) {
-            Console::print("Could not open movie file " + m_path.string() + ": " + error);
+        m_playback = m_cameras->playback(error);
+        if (!m_playback) {
+            Console::print("Could not open movie file " + path().string() + ": " + error);
             return false;
         }
     }
@@ -97,17 +108,6 @@ bool MovieFileVideoSource::configure(int width, int height, FourCharCode pixelFo
     return true;
 }
 
-// Where frame `index` falls in the file, looping once the length is known.
-double MovieFileVideoSource::secondsOfFrame(int64_t index) const
-{
-    double seconds = double(index) / m_frameRate;
-    auto duration = m_decoder->durationSeconds();
-    if (!duration || *duration <= 0)
-        return std::max(seconds, 0.0);
-    double looped = std::fmod(seconds, *duration);
-    return looped < 0 ? looped + *duration : looped;
-}
-
 std::shared_ptr<PixelBuffer> MovieFileVideoSource::makeFrame(int64_t index)
 {
     if (!m_pool)
@@ -115,29 +115,32 @@ std::shared_ptr<PixelBuffer> MovieFileVideoSource::makeFrame(int64_t index)
     auto buffer = m_pool->createPixelBuffer(size_t(bufferCount)).buffer;
     if (!buffer)
         return nullptr;
-    const AVFrame* frame = m_decoder->frameAt(secondsOfFrame(index));
-    if (!frame || !scale(*frame, *buffer))
+    if (!m_playback->pictureAt(double(index) / m_frameRate, *m_cropped))
+        return nullptr;
+    crop(*m_cropped);
+    if (!scale(*buffer))
         return nullptr;
     return buffer;
 }
 
-// Crops the decoded picture to the frame's proportions around its middle, then scales it.
-bool MovieFileVideoSource::scale(const AVFrame& frame, PixelBuffer& buffer)
+// To the frame's proportions, around the picture's middle.
+void MovieFileVideoSource::crop(AVFrame& picture) const
 {
-    av_frame_unref(m_cropped);
-    if (av_frame_ref(m_cropped, &frame) < 0)
-        return false;
     // Compare width / height of picture and frame without division: w * H against W * h.
-    int64_t pictureWide = int64_t(frame.width) * m_height, frameWide = int64_t(m_width) * frame.height;
+    int64_t pictureWide = int64_t(picture.width) * m_height, frameWide = int64_t(m_width) * picture.height;
     if (pictureWide > frameWide) {
         auto keep = size_t(frameWide / m_height);
-        m_cropped->crop_left = (size_t(frame.width) - keep) / 2;
-        m_cropped->crop_right = size_t(frame.width) - keep - m_cropped->crop_left;
+        picture.crop_left = (size_t(picture.width) - keep) / 2;
+        picture.crop_right = size_t(picture.width) - keep - picture.crop_left;
     } else if (pictureWide < frameWide) {
-        auto keep = size_t(int64_t(frame.width) * m_height / m_width);
-        m_cropped->crop_top = (size_t(frame.height) - keep) / 2;
-        m_cropped->crop_bottom = size_t(frame.height) - keep - m_cropped->crop_top;
+        auto keep = size_t(int64_t(picture.width) * m_height / m_width);
+        picture.crop_top = (size_t(picture.height) - keep) / 2;
+        picture.crop_bottom = size_t(picture.height) - keep - picture.crop_top;
     }
+}
+
+bool MovieFileVideoSource::scale(PixelBuffer& buffer)
+{
     if (av_frame_apply_cropping(m_cropped, AV_FRAME_CROP_UNALIGNED) < 0 || !prepareScaler(*m_cropped))
         return false;
     buffer.lockBaseAddress();

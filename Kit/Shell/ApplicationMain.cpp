@@ -1,7 +1,7 @@
 #include "Kit/Shell/ApplicationMain.hpp"
 
 #include "Kit/Capture/CaptureDevice.hpp"
-#include "Kit/Capture/MovieFileVideoSource.hpp"
+#include "Kit/Capture/MovieFileCameras.hpp"
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PhoneControls.hpp"
 #include "Kit/Device/PrivacyStore.hpp"
@@ -88,9 +88,8 @@ public:
     void useMovieAsCamera(std::filesystem::path movie)
     {
         m_movieCamera = true;
-        CaptureDevice::setVideoSourceFactory([movie = std::move(movie)](const CaptureDevice& camera) {
-            return std::make_unique<MovieFileVideoSource>(movie, 1 / camera.activeVideoMinFrameDuration().seconds());
-        });
+        // Both cameras show one playback of the movie: it is decoded once.
+        CaptureDevice::setVideoSourceFactory([cameras = MovieFileCameras::create(std::move(movie))](const CaptureDevice& camera) { return cameras->makeSource(camera); });
     }
 
     void useLiveInputs(const LiveInputs& inputs)
