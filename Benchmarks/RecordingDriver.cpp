@@ -4,6 +4,10 @@
 //   RecordingDriver pictures DIR              the pre-drawn pictures as raw BGRA, for ffmpeg to read
 //   RecordingDriver offline DIR [FRAMES]      composed frames from PiPVideoMixer into the writer, as
 //                                             fast as the machine goes (300 frames by default)
+//   RecordingDriver composed DIR              the offline job's composed frames, converted as the
+//                                             writer converts them, as raw YUV 4:2:0 (one cycle of
+//                                             them: the offline job's frames repeat it), for
+//                                             libx264 alone to encode
 //   RecordingDriver probe DIR MOVIE           the video frames of a movie, the numbers of its first
 //                                             and last (time times 30) and the sound's length
 //   RecordingDriver realtime DIR SECONDS      the app's whole path in real time: the simulated
@@ -43,6 +47,7 @@
 #include "Kit/UI/Controls/Button.hpp"
 #include "Kit/Writer/AssetWriter.hpp"
 #include "Kit/Writer/AssetWriterInput.hpp"
+#include "Kit/Writer/BGRAToYUVConverter.hpp"
 #include "Kit/Writer/OutputSettings.hpp"
 
 extern "C" {
@@ -213,6 +218,28 @@ public:
     bool writeRaw(const std::string& directory) const
     {
         return writePictures(m_fullScreen, directory + "/fullscreen.bgra") && writePictures(m_pip, directory + "/pip.bgra");
+    }
+
+    // The composed frames 0 ..< pictureCount (frame i and frame i + pictureCount are the same
+    // picture) as the encoder receives them: YUV 4:2:0 planes, rows without padding.
+    bool writeComposed(const std::string& path)
+    {
+        std::ofstream file(path, std::ios::binary);
+        std::vector<uint8_t> planes(size_t(frameWidth) * frameHeight * 3 / 2);
+        for (int index = 0; index < pictureCount; ++index) {
+            auto frame = composedFrame(index);
+            if (!frame)
+                return false;
+            auto& buffer = *frame->imageBuffer();
+            uint8_t* y = planes.data();
+            uint8_t* cb = y + size_t(frameWidth) * frameHeight;
+            uint8_t* cr = cb + size_t(frameWidth) * frameHeight / 4;
+            buffer.lockBaseAddress(kit::PixelBuffer::LockFlags::readOnly);
+            kit::BGRAToYUVConverter::convert(buffer.baseAddress(), buffer.bytesPerRow(), frameWidth, frameHeight, { y, frameWidth, cb, frameWidth / 2, cr, frameWidth / 2 });
+            buffer.unlockBaseAddress(kit::PixelBuffer::LockFlags::readOnly);
+            file.write(reinterpret_cast<const char*>(planes.data()), std::streamsize(planes.size()));
+        }
+        return bool(file);
     }
 
 private:
@@ -433,6 +460,22 @@ std::shared_ptr<CaptureCamViewController> makeController(const HeadlessCaptureSc
     return controller;
 }
 
+constexpr const char* dropStageNames[videoFrameDropStageCount] = { "capture", "routing", "mixer", "writer" };
+
+// The first frames (after the timeline's first) missing from a movie, by number, to tell a slow
+// start from a stall later on.
+void printMissingFrames(const MovieCounts& counts, int64_t frames)
+{
+    std::string missing;
+    int named = 0;
+    for (int64_t frame = 1; frame <= frames && named < 10; ++frame) {
+        if (!counts.videoFrames.contains(frame))
+            missing += (named++ ? "," : "") + std::to_string(frame);
+    }
+    if (!missing.empty())
+        std::cout << "result first_missing_frames " << missing << std::endl;
+}
+
 // Real time through the app's path: the session's cameras and microphone on the steady clock,
 // the data outputs dropping what routing is too late for, routing composing and recording. A
 // frame counts as dropped wherever it goes (a data output's late drop, a camera that fell
@@ -497,6 +540,9 @@ int runRealTime(double durationSeconds)
     int64_t inMovie = int64_t(counts->videoFrames.size());
     printResult("movie_video_frames", double(inMovie));
     printResult("frames_missing", double(frames - inMovie));
+    for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage)
+        printResult(std::string("frames_dropped_") + dropStageNames[stage], double(recorder->droppedVideoFrameCount(VideoFrameDropStage(stage))));
+    printMissingFrames(*counts, frames);
     // From the timeline's start (the first frame) to the end of its last frame.
     printResult("movie_seconds", double(frames + 1) / frameRate);
     printResult("movie_audio_seconds", counts->audioSeconds);
@@ -520,8 +566,6 @@ struct StartFigures {
     std::array<int64_t, videoFrameDropStageCount> droppedByStage {};
     std::string firstMissing;     // the first few frames missing, by number
 };
-
-constexpr const char* dropStageNames[videoFrameDropStageCount] = { "capture", "routing", "mixer", "writer" };
 
 StartFigures measureStart(const MovieRecorder& recorder, const MovieCounts& counts)
 {
@@ -686,7 +730,7 @@ int runStarts(int count, double recordSeconds)
 
 int usage()
 {
-    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | probe DIR MOVIE | realtime DIR SECONDS | starts DIR COUNT SECONDS\n";
+    std::cerr << "usage: RecordingDriver pictures DIR | offline DIR [FRAMES] | composed DIR | probe DIR MOVIE | realtime DIR SECONDS | starts DIR COUNT SECONDS\n";
     return 2;
 }
 
@@ -701,6 +745,8 @@ int main(int argc, char** argv)
     kit::Sandbox::setRoot(directory);
     if (job == "pictures")
         return Cameras().writeRaw(directory) ? 0 : 1;
+    if (job == "composed")
+        return Cameras().writeComposed(directory + "/composed.yuv") ? 0 : 1;
     if (job == "offline")
         return runOffline(argc > 3 ? std::stoi(argv[3]) : 300);
     if (job == "probe" && argc > 3) {

@@ -5,8 +5,13 @@
 #
 #   1. Offline, as fast as the machine goes: 300 frames (10 s) by Benchmarks/RecordingDriver
 #      (PiPVideoMixer into the writer, set up as MovieRecorder sets it up), by ffmpeg from the
-#      same pictures as raw BGRA (a), and by ffmpeg from its own YUV test sources (b). The three
-#      run in turn, --repetitions times; the medians of the wall times are compared.
+#      same pictures as raw BGRA (a), by ffmpeg from its own YUV test sources (b), and by libx264
+#      alone (through ffmpeg, no sound, no file) encoding Duvik's own composed frames from a raw
+#      YUV 4:2:0 file at the writer's settings: the limit Duvik's whole path is measured against.
+#      The four run in turn, --repetitions times; the medians of the wall and CPU times are
+#      compared. The encoder alone runs with glibc's mmap threshold raised, so that ffmpeg's
+#      fresh mapping of every frame (a second of page clearing here) is not counted as the
+#      encoder's cost.
 #   2. Real time: the app's whole path on the steady clock (Benchmarks/realtime-recording.sh
 #      runs it alone), counting the frames that never reached the movie.
 #   3. The peak memory (max RSS) of every run.
@@ -25,7 +30,7 @@ while [ $# -gt 0 ]; do
         --realtime-seconds=*) realtime_seconds="${1#*=}"; shift ;;
         --repetitions) repetitions="$2"; shift 2 ;;
         --repetitions=*) repetitions="${1#*=}"; shift ;;
-        -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -67,6 +72,14 @@ ffmpeg_from_bgra() {
         "${raw[@]}" -i "$work/fullscreen.bgra" "${raw[@]}" -i "$work/pip.bgra" "${audio_input[@]}"
         -filter_complex "[1:v]${pip_filter}[pip];[0:v][pip]overlay=540:480:format=rgb,scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[v]"
         -map "[v]" -map 2:a -frames:v 300 "${video_options[@]}" "${audio_options[@]}" "$1")
+}
+
+# libx264 alone on the composed frames: one cycle of them in the file, looped to 300 frames.
+encoder_alone() {
+    encoder_command=(env GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864
+        ffmpeg -hide_banner -loglevel error -nostdin -y
+        -stream_loop -1 -f rawvideo -pix_fmt yuv420p -s 1080x1920 -r 30 -i "$work/composed.yuv"
+        -frames:v 300 "${video_options[@]}" -an -f null -)
 }
 
 ffmpeg_from_yuv() {
@@ -131,11 +144,13 @@ movie_frames() {
 echo "== Recording at 1080 x 1920, 30 fps, H.264 10.5 Mbit/s (libx264 ultrafast), AAC"
 echo "machine: $(nproc) CPUs; load at start:$(uptime | sed 's/.*load average://')"
 "$driver" pictures "$work"
+"$driver" composed "$work"
+encoder_alone
 
 duvik_wall=() duvik_cpu=() duvik_rss=() duvik_fps=()
-a_wall=() a_cpu=() a_rss=() b_wall=() b_cpu=() b_rss=()
+a_wall=() a_cpu=() a_rss=() b_wall=() b_cpu=() b_rss=() e_wall=() e_cpu=()
 echo
-echo "-- 1. Offline, 300 frames, $repetitions rounds (Duvik, ffmpeg from BGRA (a), ffmpeg from YUV (b) in turn)"
+echo "-- 1. Offline, 300 frames, $repetitions rounds (Duvik, ffmpeg from BGRA (a), ffmpeg from YUV (b), the encoder alone in turn)"
 for round in $(seq 1 "$repetitions"); do
     mkdir -p "$work/home"
     measure "duvik-$round" "$driver" offline "$work/home" 300
@@ -143,6 +158,7 @@ for round in $(seq 1 "$repetitions"); do
     measure "a-$round" "${ffmpeg_command[@]}"
     ffmpeg_from_yuv "$work/b.mov"
     measure "b-$round" "${ffmpeg_command[@]}"
+    measure "encoder-$round" "${encoder_command[@]}"
     if [ "$round" = 1 ]; then
         printf 'frames in the movies: Duvik %s, (a) %s, (b) %s\n' \
             "$(figure duvik-1 movie_video_frames)" "$(movie_frames "$work/a.mov")" "$(movie_frames "$work/b.mov")"
@@ -152,16 +168,21 @@ for round in $(seq 1 "$repetitions"); do
     duvik_rss+=("$(figure "duvik-$round" rss_mb)") duvik_fps+=("$(figure "duvik-$round" frames_per_second)")
     a_wall+=("$(figure "a-$round" wall)") a_cpu+=("$(figure "a-$round" cpu)") a_rss+=("$(figure "a-$round" rss_mb)")
     b_wall+=("$(figure "b-$round" wall)") b_cpu+=("$(figure "b-$round" cpu)") b_rss+=("$(figure "b-$round" rss_mb)")
-    printf 'round %s: wall s Duvik %s (in the driver %.2f s, %.1f fps), (a) %s, (b) %s | CPU s Duvik %s, (a) %s, (b) %s\n' \
-        "$round" "${duvik_wall[-1]}" "$(figure "duvik-$round" record_seconds)" "${duvik_fps[-1]}" "${a_wall[-1]}" "${b_wall[-1]}" \
-        "${duvik_cpu[-1]}" "${a_cpu[-1]}" "${b_cpu[-1]}"
+    e_wall+=("$(figure "encoder-$round" wall)") e_cpu+=("$(figure "encoder-$round" cpu)")
+    printf 'round %s: wall s Duvik %s (in the driver %.2f s, %.1f fps), (a) %s, (b) %s, encoder alone %s | CPU s Duvik %s, (a) %s, (b) %s, encoder alone %s\n' \
+        "$round" "${duvik_wall[-1]}" "$(figure "duvik-$round" record_seconds)" "${duvik_fps[-1]}" "${a_wall[-1]}" "${b_wall[-1]}" "${e_wall[-1]}" \
+        "${duvik_cpu[-1]}" "${a_cpu[-1]}" "${b_cpu[-1]}" "${e_cpu[-1]}"
 done
 
-duvik=$(median "${duvik_wall[@]}") a=$(median "${a_wall[@]}") b=$(median "${b_wall[@]}")
+duvik=$(median "${duvik_wall[@]}") a=$(median "${a_wall[@]}") b=$(median "${b_wall[@]}") encoder=$(median "${e_wall[@]}")
+duvik_cpu_median=$(median "${duvik_cpu[@]}") b_cpu_median=$(median "${b_cpu[@]}") encoder_cpu=$(median "${e_cpu[@]}")
 duvik_fps_wall=$(awk -v w="$duvik" 'BEGIN {printf "%.1f", 300 / w}')
-echo "median wall time: Duvik $duvik s, (a) $a s, (b) $b s"
-echo "median CPU time:  Duvik $(median "${duvik_cpu[@]}") s, (a) $(median "${a_cpu[@]}") s, (b) $(median "${b_cpu[@]}") s" \
-    "(CPU ratios Duvik/(a) $(ratio "$(median "${duvik_cpu[@]}")" "$(median "${a_cpu[@]}")"), Duvik/(b) $(ratio "$(median "${duvik_cpu[@]}")" "$(median "${b_cpu[@]}")"))"
+echo "median wall time: Duvik $duvik s, (a) $a s, (b) $b s, encoder alone $encoder s"
+echo "median CPU time:  Duvik $duvik_cpu_median s, (a) $(median "${a_cpu[@]}") s, (b) $b_cpu_median s, encoder alone $encoder_cpu s" \
+    "(CPU ratio Duvik/(a) $(ratio "$duvik_cpu_median" "$(median "${a_cpu[@]}")"))"
+printf 'Duvik / encoder alone, CPU  = %s   goal <= 1.15   %s\n' "$(ratio "$duvik_cpu_median" "$encoder_cpu")" "$(verdict "$(ratio "$duvik_cpu_median" "$encoder_cpu")" "<=" 1.15)"
+printf 'Duvik / encoder alone, wall = %s   goal <= 1.0   %s\n' "$(ratio "$duvik" "$encoder")" "$(verdict "$(ratio "$duvik" "$encoder")" "<=" 1.0)"
+printf 'Duvik / (b), CPU            = %s   goal <= 0.8   %s\n' "$(ratio "$duvik_cpu_median" "$b_cpu_median")" "$(verdict "$(ratio "$duvik_cpu_median" "$b_cpu_median")" "<=" 0.8)"
 printf 'Duvik / (a) = %s   goal <= 0.7   %s\n' "$(ratio "$duvik" "$a")" "$(verdict "$(ratio "$duvik" "$a")" "<=" 0.7)"
 printf 'Duvik / (b) = %s   goal <= 1.2   %s\n' "$(ratio "$duvik" "$b")" "$(verdict "$(ratio "$duvik" "$b")" "<=" 1.2)"
 printf 'Duvik fps   = %s (300 frames / median process wall time; median in the driver %s)   goal >= 40   %s\n' \
