@@ -2,6 +2,7 @@
 // made, across the loop at the file's end.
 #include "Fuzz/FuzzScratch.hpp"
 #include "Kit/Capture/MovieFileVideoSource.hpp"
+#include "Kit/Foundation/Clock.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Kit/Media/PixelFormat.hpp"
 
@@ -12,6 +13,12 @@ extern "C" {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     av_log_set_level(AV_LOG_QUIET); // FFmpeg's own complaints about each broken file
+    // On a manual clock a camera waits for the decoder's thread, so every frame asked is decoded.
+    static const bool waitsForPictures = [] {
+        kit::Clock::setCurrent(std::make_shared<kit::ManualClock>());
+        return true;
+    }();
+    (void)waitsForPictures;
     auto file = duvik::fuzz::scratchDirectory() / "camera.mov";
     duvik::fuzz::writeInput(file, data, size);
     kit::MovieFileVideoSource source(file, 30);
