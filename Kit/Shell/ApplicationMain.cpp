@@ -29,7 +29,9 @@
 #include "Kit/UI/Application/Screen.hpp"
 #include "Kit/UI/Controllers/StoreReviewController.hpp"
 #include "Kit/UI/Views/Window.hpp"
+#include "Kit/Writer/VideoEncoderPresetChooser.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kit {
@@ -63,6 +65,23 @@ void startPhone(const HostOptions& options, DeviceProfile profile, const LiveInp
     // upright at the screen's shape.
     if (inputs.usesScreen())
         Phone::shared().controls().rotate(LiveInputs::screenOrientation);
+}
+
+// The platform measures its video encoder once the phone is on, in the background, so that later
+// recordings start at the best preset the machine holds (until it knows, at the fastest). A host
+// on a test's manual clock has no real time to measure against.
+void probeVideoEncoder(const DeviceProfile& profile)
+{
+    if (Clock::current()->isManual())
+        return;
+    for (const auto& camera : profile.cameras) {
+        if (camera.formats.empty())
+            continue;
+        const auto& format = camera.formats.front();
+        // Pictures are filmed upright: the phone's format turned to portrait.
+        VideoEncoderPresetChooser::shared().probeInBackground(std::min(format.width, format.height), std::max(format.width, format.height), format.maxFrameRate);
+        return;
+    }
 }
 
 // What the host changed in the process-wide state of Kit, put back when it returns, so that a host
@@ -215,6 +234,7 @@ int applicationMain(int argc, char** argv, std::function<std::shared_ptr<Applica
         return exitUsage;
     }
     auto& liveInputs = std::get<LiveInputs>(inputs);
+    probeVideoEncoder(std::get<DeviceProfile>(profile));
     startPhone(options, std::get<DeviceProfile>(std::move(profile)), liveInputs);
 
     HostState state;

@@ -2,7 +2,9 @@
 
 #include "Kit/Media/PixelBuffer.hpp"
 #include "Kit/Writer/BGRAToYUVConverter.hpp"
+#include "Kit/Writer/VideoEncoderPresetChooser.hpp"
 
+#include <chrono>
 #include <cmath>
 
 extern "C" {
@@ -14,7 +16,7 @@ namespace kit {
 
 namespace {
 
-void configure(AVCodecContext& context, const VideoEncoderSettings& settings, bool realTime)
+void configure(AVCodecContext& context, const VideoEncoderSettings& settings, const VideoEncoder::Effort& effort)
 {
     context.width = settings.width;
     context.height = settings.height;
@@ -31,17 +33,43 @@ void configure(AVCodecContext& context, const VideoEncoderSettings& settings, bo
     context.color_range = AVCOL_RANGE_MPEG;
     // The movie keeps the parameter sets in its sample description.
     context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // A real-time input must keep up with the camera on a small machine: the fastest preset
-    // (about three times veryfast's speed at 1080 x 1920) and no frame held back.
-    av_opt_set(context.priv_data, "preset", realTime ? "ultrafast" : "veryfast", 0);
+    av_opt_set(context.priv_data, "preset", videoEncoderPresetName(effort.preset), 0);
     av_opt_set(context.priv_data, "profile", settings.profileName(), 0);
-    if (realTime)
+    if (effort.realTime)
         av_opt_set(context.priv_data, "tune", "zerolatency", 0);
+    if (effort.parameterSetsOf)
+        av_opt_set(context.priv_data, "x264-params", videoEncoderPresetHeaderOptions(*effort.parameterSetsOf), 0);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }
 
 std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& settings, bool realTime, std::string& error)
+{
+    if (!realTime)
+        return create(settings, Effort {}, error);
+    auto preset = VideoEncoderPresetChooser::shared().presetFor(settings.width, settings.height, settings.expectedFrameRate);
+    return create(settings, { preset, true, true }, error);
+}
+
+std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& settings, const Effort& effort, std::string& error)
+{
+    auto context = open(settings, effort, error);
+    if (!context)
+        return nullptr;
+    auto encoder = std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(context), settings, effort));
+    if (!encoder->m_frame) {
+        error = "out of memory";
+        return nullptr;
+    }
+    return encoder;
+}
+
+CodecContextPointer VideoEncoder::open(const VideoEncoderSettings& settings, const Effort& effort, std::string& error)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec) {
@@ -53,23 +81,22 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const VideoEncoderSettings& s
         error = "out of memory";
         return nullptr;
     }
-    configure(*context, settings, realTime);
+    configure(*context, settings, effort);
     if (int result = avcodec_open2(context.get(), codec, nullptr); result < 0) {
         error = ffmpegErrorText("opening the H.264 encoder", result);
         return nullptr;
     }
-    auto encoder = std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(context)));
-    if (!encoder->m_frame) {
-        error = "out of memory";
-        return nullptr;
-    }
-    return encoder;
+    return context;
 }
 
-VideoEncoder::VideoEncoder(CodecContextPointer context)
+VideoEncoder::VideoEncoder(CodecContextPointer context, const VideoEncoderSettings& settings, const Effort& effort)
     : m_context(std::move(context))
+    , m_settings(settings)
+    , m_effort(effort)
     , m_frame(av_frame_alloc())
 {
+    if (effort.watched)
+        m_pace.emplace(settings.expectedFrameRate);
 }
 
 VideoEncoder::~VideoEncoder()
@@ -133,9 +160,48 @@ bool VideoEncoder::encode(PixelBuffer& buffer, int64_t presentationTime, PacketL
         return false;
     m_frame->pts = presentationTime;
     size_t first = packets.size();
+    auto start = std::chrono::steady_clock::now();
     bool encoded = encodeFrame(*m_context, m_frame.get(), packets, error);
+    m_lastEncodeSeconds = secondsSince(start);
+    if (encoded && m_pace && !m_steppedDown)
+        keepPace(packets);
     setDurations(packets, first);
     return encoded;
+}
+
+void VideoEncoder::keepPace(PacketList& packets)
+{
+    // At the fastest preset there is nothing to step down to: frames the writer cannot wait for
+    // are dropped and counted, as always.
+    if (!m_pace->frameEncoded(m_lastEncodeSeconds) || m_effort.preset == VideoEncoderPreset::ultrafast)
+        return;
+    auto preset = m_effort.preset;
+    double framesPerSecond = m_pace->framesPerSecond();
+    std::string error;
+    if (!stepDown(packets, error)) {
+        // Tried once; the movie goes on as it is, and tells the chooser nothing it did not measure.
+        m_pace.reset();
+        return;
+    }
+    VideoEncoderPresetChooser::shared().noteFellBehind(preset, m_effort.preset, framesPerSecond, m_settings.width, m_settings.height, m_settings.expectedFrameRate);
+}
+
+bool VideoEncoder::stepDown(PacketList& packets, std::string& error)
+{
+    if (m_effort.preset == VideoEncoderPreset::ultrafast)
+        return false;
+    // The movie's parameter sets are those of the preset it started with.
+    Effort fallback { VideoEncoderPreset::ultrafast, m_effort.realTime, false, m_effort.parameterSetsOf.value_or(m_effort.preset) };
+    auto context = open(m_settings, fallback, error);
+    if (!context)
+        return false;
+    // Without B-frames or look-ahead nothing waits in the old encoder, but what it has goes first.
+    if (!encodeFrame(*m_context, nullptr, packets, error))
+        return false;
+    m_context = std::move(context);
+    m_effort = fallback;
+    m_steppedDown = true;
+    return true;
 }
 
 bool VideoEncoder::flush(PacketList& packets, std::string& error)
@@ -143,6 +209,9 @@ bool VideoEncoder::flush(PacketList& packets, std::string& error)
     size_t first = packets.size();
     bool encoded = encodeFrame(*m_context, nullptr, packets, error);
     setDurations(packets, first);
+    // A movie that kept pace tells how fast its preset went while the application worked beside it.
+    if (m_pace && !m_steppedDown && m_pace->judgedFrames() >= VideoEncoderPace::window)
+        VideoEncoderPresetChooser::shared().noteRecorded(m_effort.preset, m_pace->framesPerSecond(), m_settings.width, m_settings.height, m_settings.expectedFrameRate);
     return encoded;
 }
 
