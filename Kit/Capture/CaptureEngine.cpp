@@ -95,6 +95,12 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
 
     void begin()
     {
+        // A manual clock stands still while the sensors settle, so there it is left out: a
+        // test's frames come when it moves the clock, none is missed.
+        for (auto& camera : cameras) {
+            if (!camera->live && !clock->isManual())
+                warmUp(*camera);
+        }
         auto now = clock->now();
         for (auto& camera : cameras) {
             camera->due = now;
@@ -110,6 +116,31 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
             else
                 scheduleMicrophone(*microphone, now);
         }
+    }
+
+    // A sensor's first picture costs far more than the next ones (its still parts are painted at
+    // the size and turn asked for), and two of them made back to back would put the streams a
+    // dozen frames behind before they begin. So each is made and set aside before any stream's
+    // clock starts, as a sensor settles before its first frame: a start-up is not a lost frame.
+    void warmUp(CameraStream& stream)
+    {
+        if (!mayDeliver(stream) || !configure(stream))
+            return;
+        FrameTransform made;
+        makeFrame(stream, 0, made);
+    }
+
+    // Frame `index` from the stream's source, drawn turned as the data output wants it if the
+    // source can (`made` says how it came out); null when the source has no buffer left.
+    std::shared_ptr<PixelBuffer> makeFrame(CameraStream& stream, int64_t index, FrameTransform& made)
+    {
+        made = wantedTransform(stream);
+        auto frame = made.isIdentity() ? nullptr : stream.source->makeTurnedFrame(index, made);
+        if (!frame) {
+            made = {};
+            frame = stream.source->makeFrame(index);
+        }
+        return frame;
     }
 
     void scheduleCamera(CameraStream& stream)
@@ -230,13 +261,8 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
         int64_t index = stream.frameIndex++;
         if (!mayDeliver(stream) || !configure(stream))
             return;
-        // A source that draws its picture draws it the way the data output wants it, if it can.
-        auto made = wantedTransform(stream);
-        auto frame = made.isIdentity() ? nullptr : stream.source->makeTurnedFrame(index, made);
-        if (!frame) {
-            made = {};
-            frame = stream.source->makeFrame(index);
-        }
+        FrameTransform made;
+        auto frame = makeFrame(stream, index, made);
         if (!frame) {
             reportDroppedFrame(stream); // out of buffers: the consumers hold them all
             return;

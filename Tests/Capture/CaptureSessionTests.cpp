@@ -4,9 +4,12 @@
 #include "Kit/Capture/CaptureDeviceInput.hpp"
 #include "Kit/Capture/CaptureMultiCamSession.hpp"
 #include "Kit/Capture/CaptureVideoPreviewLayer.hpp"
+#include "Kit/Capture/DefaultSources.hpp"
 #include "Kit/Capture/VideoDataOutput.hpp"
+#include "Kit/Capture/VideoSource.hpp"
 #include "Kit/Device/Phone.hpp"
 #include "Kit/Device/PhoneControls.hpp"
+#include "Kit/Foundation/Clock.hpp"
 #include "Kit/Foundation/DispatchQueue.hpp"
 #include "Kit/Foundation/NotificationCenter.hpp"
 #include "Kit/Media/PixelBuffer.hpp"
@@ -17,6 +20,11 @@
 #include "Tests/Support/SyntheticPicture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -168,6 +176,67 @@ TEST_F(CaptureSessionTest, BothCamerasAndBothPortsStreamOnTheKitClock)
     delegate->clear();
     run(graph, 0.2);
     EXPECT_TRUE(delegate->from(*graph.backVideo).empty());
+}
+
+namespace {
+
+// A sensor whose first picture takes long, as a drawn world's does while it paints its still parts.
+class SlowToStartSource final : public kit::VideoSource {
+public:
+    explicit SlowToStartSource(std::unique_ptr<kit::VideoSource> source)
+        : m_source(std::move(source))
+    {
+    }
+
+    bool configure(int width, int height, kit::FourCharCode pixelFormat) override { return m_source->configure(width, height, pixelFormat); }
+
+    std::shared_ptr<kit::PixelBuffer> makeFrame(int64_t index) override
+    {
+        if (std::exchange(m_first, false))
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return m_source->makeFrame(index);
+    }
+
+private:
+    std::unique_ptr<kit::VideoSource> m_source;
+    bool m_first { true };
+};
+
+class DropCounter final : public kit::CaptureDataOutputSampleBufferDelegate {
+public:
+    void captureOutputDidOutputSampleBuffer(kit::CaptureOutput&, const std::shared_ptr<kit::SampleBuffer>&, kit::CaptureConnection*) override { ++delivered; }
+    void captureOutputDidDropSampleBuffer(kit::CaptureOutput&, const std::shared_ptr<kit::SampleBuffer>&, kit::CaptureConnection*) override { ++dropped; }
+
+    std::atomic<int> delivered { 0 };
+    std::atomic<int> dropped { 0 };
+};
+
+}
+
+// On the real clock, two sensors that take 0.4 s each for their first picture start streaming
+// once both have it: the start-up is not reported as frames lost. (Made one after the other
+// with the clock already running, the first camera would be two dozen frames behind.) A busy
+// machine may still drop one or two frames later on, so a handful is allowed.
+TEST_F(CaptureSessionTest, ASensorsSlowStartIsNoLostFrameOnTheRealClock)
+{
+    kit::Clock::setCurrent(nullptr);
+    kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) {
+        return std::make_unique<SlowToStartSource>(kit::DefaultSources::makeTestPattern(camera));
+    });
+    auto counter = std::make_shared<DropCounter>();
+    {
+        Graph graph;
+        graph.build(delegate);
+        graph.backVideo->setSampleBufferDelegate(counter, graph.queue);
+        graph.frontVideo->setSampleBufferDelegate(counter, graph.queue);
+        graph.session->startRunning();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        graph.session->stopRunning();
+        ASSERT_TRUE(graph.session->waitUntilIdle());
+        graph.queue->sync([] { });
+    }
+    EXPECT_GE(counter->delivered.load(), 20);
+    EXPECT_LE(counter->dropped.load(), 4);
 }
 
 TEST_F(CaptureSessionTest, WithoutCameraAccessNoFrameArrives)
