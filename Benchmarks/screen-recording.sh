@@ -43,15 +43,8 @@ if ! awk -v s="$seconds" 'BEGIN {exit !(s + 0 >= 2 && s + 0 <= 3600)}'; then
     exit 2
 fi
 
-# The ffmpeg command line is only the yardstick: it is installed here, not by scripts/install-deps.sh.
-if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
-    echo "Installing ffmpeg, the yardstick of this benchmark"
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo_cmd apt-get update -qq
-    $sudo_cmd apt-get install -y -qq --no-install-recommends ffmpeg >/dev/null
-fi
+# The ffmpeg command line is only the yardstick: installed for the benchmarks, never for CI.
+bash scripts/install-deps.sh --yardsticks
 
 source Benchmarks/release-build.sh
 build_benchmark "$build_dir" AppRecordingDriver RecordingDriver duvik-flash-click duvik-avsync

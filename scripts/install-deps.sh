@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Duvik needs to build, test and run. Idempotent: it only calls
 # apt-get when a package is missing. Run as root (or with sudo) on a fresh Debian machine.
+#
+# --yardsticks adds what only the benchmarks measure Duvik against or with: the ffmpeg command
+# line (its encoder alone, its ssim and psnr filters, ffprobe) and GNU time (peak memory). CI
+# runs no benchmark, so it never installs them.
 set -euo pipefail
+
+yardsticks=0
+case "${1:-}" in
+    --yardsticks) yardsticks=1 ;;
+    "") ;;
+    *) echo "unknown option: $1 (only --yardsticks)" >&2; exit 2 ;;
+esac
 
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -16,6 +27,9 @@ packages=(
     libxcb1-dev libxcb-shm0-dev libpixman-1-dev libpulse-dev
     xvfb pulseaudio pulseaudio-utils
 )
+if [ "$yardsticks" = 1 ]; then
+    packages+=(ffmpeg time)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
