@@ -185,8 +185,10 @@ std::vector<std::shared_ptr<kit::PixelBuffer>> drawPictures(Pixel pixel)
 class Cameras {
 public:
     Cameras()
-        : m_fullScreen(drawPictures(fullScreenPixel))
-        , m_pip(drawPictures(pipPixel))
+        // Lambdas, not the functions' addresses, so that the drawing loops inline them: the
+        // process's time is measured whole, and this is not the recording's work.
+        : m_fullScreen(drawPictures([](int x, int y, int picture) { return fullScreenPixel(x, y, picture); }))
+        , m_pip(drawPictures([](int x, int y, int picture) { return pipPixel(x, y, picture); }))
     {
         m_mixer.prepare(kit::FormatDescription::createForImageBuffer(*m_fullScreen[0]), retainedBufferCountHint);
         m_mixer.setPipFrame(pipFrame);

@@ -72,6 +72,30 @@ double sourceCoordinate(int32_t outputPixel, double centre, double scale, size_t
     return (outputPixel + 0.5 - centre) / scale + double(sourceSize) / 2 - 0.5;
 }
 
+// The composed frame is read by someone else after the pass (the encoder, the photo), never by
+// the kernel again: streamed past the caches, its rows are written without first being read in,
+// a third less memory traffic than a plain copy. The pass ends with a store fence (see run).
+void streamPixels(uint32_t* out, const uint32_t* in, size_t count)
+{
+#if defined(__SSE2__)
+    size_t head = std::min(count, ((16 - reinterpret_cast<uintptr_t>(out) % 16) % 16) / 4);
+    std::memcpy(out, in, head * 4);
+    size_t i = head;
+    for (; i + 16 <= count; i += 16) {
+        auto* target = reinterpret_cast<__m128i*>(out + i);
+        auto* source = reinterpret_cast<const __m128i*>(in + i);
+        __m128i a = _mm_loadu_si128(source), b = _mm_loadu_si128(source + 1), c = _mm_loadu_si128(source + 2), d = _mm_loadu_si128(source + 3);
+        _mm_stream_si128(target, a);
+        _mm_stream_si128(target + 1, b);
+        _mm_stream_si128(target + 2, c);
+        _mm_stream_si128(target + 3, d);
+    }
+    std::memcpy(out + i, in + i, (count - i) * 4);
+#else
+    std::memcpy(out, in, count * 4);
+#endif
+}
+
 void copySpan(uint32_t* out, const kit::Texture* full, int32_t y, int32_t begin, int32_t end)
 {
     if (begin >= end)
@@ -80,7 +104,7 @@ void copySpan(uint32_t* out, const kit::Texture* full, int32_t y, int32_t begin,
     if (full && y < int32_t(full->height()))
         available = std::clamp(int32_t(full->width()) - begin, 0, end - begin);
     if (available > 0)
-        std::memcpy(out + begin, full->row(size_t(y)) + begin, size_t(available) * 4);
+        streamPixels(out + begin, full->row(size_t(y)) + begin, size_t(available));
     if (available < end - begin)
         std::memset(out + begin + available, 0, size_t(end - begin - available) * 4);
 }
@@ -125,30 +149,48 @@ void drawPipRowSingle(uint32_t* out, const uint32_t* upper, const uint32_t* lowe
     }
 }
 
-// One output pixel from its four neighbours: the two neighbours of a row sit side by side, so
-// one 8-byte load fetches both, and all four channels are blended at once in 16-bit lanes.
-void drawPipRowPaired(uint32_t* out, const uint32_t* upper, const uint32_t* lower, const ColumnTaps& columns, uint32_t rowWeight)
-{
 #if defined(__SSE2__)
+
+// The PiP frame's two source rows of one window row blended into one, across the columns the
+// window samples, read from start to end (the taps, a few pixels apart, stalled on memory at
+// every new cache line when they read the rows directly). The window's next row samples rows a
+// few further down, where the hardware prefetcher does not look: those are fetched meanwhile.
+void blendRows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, size_t count, uint32_t lowerWeight, const uint32_t* nextUpper, const uint32_t* nextLower)
+{
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lowerWeight = _mm_set1_epi16(int16_t(rowWeight));
-    const __m128i upperWeight = _mm_set1_epi16(int16_t(weightOne - rowWeight));
-    auto* lanes = reinterpret_cast<const __m128i*>(columns.lanes.data());
-    for (size_t i = 0; i < columns.taps.size(); ++i) {
-        int32_t first = columns.taps[i].first;
-        __m128i weights = _mm_loadu_si128(lanes + i);
-        __m128i top = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + first)), zero), weights);
-        __m128i bottom = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + first)), zero), weights);
-        top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
-        bottom = _mm_srli_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), 8);
-        __m128i pixel = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, upperWeight), _mm_mullo_epi16(bottom, lowerWeight)), 8);
-        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, zero)));
+    const __m128i weightB = _mm_set1_epi16(int16_t(lowerWeight));
+    const __m128i weightA = _mm_set1_epi16(int16_t(weightOne - lowerWeight));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        if (i % 16 == 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(nextUpper + i), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(nextLower + i), _MM_HINT_T0);
+        }
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+        __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), weightA), _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), weightB));
+        __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), weightA), _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), weightB));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8)));
     }
-#else
-    drawPipRowSingle(out, upper, lower, columns, rowWeight);
-#endif
+    for (; i < count; ++i)
+        out[i] = blend(upper[i], lower[i], lowerWeight);
 }
 
+// The window row from the blended row: each output pixel from its two neighbours, which sit side
+// by side, so one 8-byte load fetches both and all four channels are blended at once.
+void drawPipRowFromBlend(uint32_t* out, const uint32_t* blended, size_t firstColumn, const ColumnTaps& columns)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto* lanes = reinterpret_cast<const __m128i*>(columns.lanes.data());
+    for (size_t i = 0; i < columns.taps.size(); ++i) {
+        __m128i pair = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blended + (size_t(columns.taps[i].first) - firstColumn))), zero);
+        pair = _mm_mullo_epi16(pair, _mm_loadu_si128(lanes + i));
+        __m128i pixel = _mm_srli_epi16(_mm_add_epi16(pair, _mm_srli_si128(pair, 8)), 8);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, zero)));
+    }
+}
+
+#endif
 
 }
 
@@ -186,7 +228,17 @@ void ReporterMixerKernel::run(const kit::KernelArguments& arguments, const kit::
         for (int32_t x = pipBegin; x < pipEnd; ++x)
             columns.add(tapAt(sourceCoordinate(x, placement.centreX, placement.scale, pip->width()), int32_t(pip->width())));
     }
-    auto drawPipRow = pip && pip->width() > 1 ? drawPipRowPaired : drawPipRowSingle;
+    auto rowTap = [&](int32_t y) { return tapAt(sourceCoordinate(y, placement.centreY, placement.scale, pip->height()), int32_t(pip->height())); };
+#if defined(__SSE2__)
+    // The source columns the window samples, and their two rows blended.
+    bool paired = pip && pip->width() > 1;
+    size_t firstColumn = 0;
+    std::vector<uint32_t> blended;
+    if (bandHasPip && paired) {
+        firstColumn = size_t(columns.taps.front().first);
+        blended.resize(size_t(columns.taps.back().second) + 1 - firstColumn);
+    }
+#endif
 
     for (int32_t y = yBegin; y < yEnd; ++y) {
         uint32_t* out = output->row(size_t(y));
@@ -196,8 +248,25 @@ void ReporterMixerKernel::run(const kit::KernelArguments& arguments, const kit::
             continue;
         }
         copySpan(out, full, y, xBegin, pipBegin);
-        Tap row = tapAt(sourceCoordinate(y, placement.centreY, placement.scale, pip->height()), int32_t(pip->height()));
-        drawPipRow(out + pipBegin, pip->row(size_t(row.first)), pip->row(size_t(row.second)), columns, row.weight);
+        Tap row = rowTap(y);
+        const uint32_t* upper = pip->row(size_t(row.first));
+        const uint32_t* lower = pip->row(size_t(row.second));
+#if defined(__SSE2__)
+        if (paired) {
+            Tap next = y + 1 < placement.bottom ? rowTap(y + 1) : row;
+            blendRows(blended.data(), upper + firstColumn, lower + firstColumn, blended.size(), row.weight,
+                pip->row(size_t(next.first)) + firstColumn, pip->row(size_t(next.second)) + firstColumn);
+            drawPipRowFromBlend(out + pipBegin, blended.data(), firstColumn, columns);
+        } else {
+            drawPipRowSingle(out + pipBegin, upper, lower, columns, row.weight);
+        }
+#else
+        drawPipRowSingle(out + pipBegin, upper, lower, columns, row.weight);
+#endif
         copySpan(out, full, y, pipEnd, xEnd);
     }
+#if defined(__SSE2__)
+    // Streamed stores are weakly ordered: they must all be out before the band is reported done.
+    _mm_sfence();
+#endif
 }
