@@ -86,4 +86,12 @@ printf 'CPU %.2f s per second while recording; %.2f s per second over the whole 
     "$(figure cpu_seconds_per_second)" "$(figure cpu_seconds_per_second_whole_process)" "$(figure process_seconds)" "$(figure startup_seconds)" "$(figure save_seconds)"
 awk '$1 == "result" && $2 == "thread_cpu_seconds_per_second" && $3 >= 0.01 {name = $4; for (i = 5; i <= NF; ++i) name = name " " $i; printf "  %.2f  %s\n", $3, name}' "$work/out" | sort -rn | sed '1i CPU s per second while recording, by thread (0.01 and more):'
 printf 'peak memory %s MB\n' "$(figure peak_rss_mb)"
+# The encoder's presets in the movie, from the options libx264 writes into its first frame (and
+# again where ultrafast took over from a key frame): each preset has its own subme.
+presets=$(grep -a -o 'subme=[0-9]*' "$movie" | cut -d= -f2 | while read -r subme; do
+    case "$subme" in 0) echo ultrafast ;; 1) echo superfast ;; 2) echo veryfast ;; 4) echo faster ;; 6) echo fast ;; 7) echo medium ;; *) echo "subme=$subme" ;; esac
+done | paste -sd ' ' | sed 's/ / then /g')
+printf 'video encoder preset of the recording: %s   goal veryfast or slower, kept to the end: %s\n' "${presets:-unknown}" \
+    "$(case "$presets" in veryfast|faster|fast|medium) echo met ;; *) echo MISSED ;; esac)"
+grep '^Video encoder: ' "$work/out" | sed 's/^/  /' || true
 echo "load at end:$(uptime | sed 's/.*load average://')"
