@@ -164,10 +164,26 @@ void MovieFileDecoder::learnDuration()
 
 void MovieFileDecoder::seek(double seconds)
 {
-    av_frame_unref(m_first);
     auto target = m_startTimestamp + int64_t(seconds / m_timeBase);
     if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(m_format, m_stream, m_startTimestamp, AVSEEK_FLAG_BACKWARD);
+    restart();
+}
+
+bool MovieFileDecoder::skipTo(double seconds)
+{
+    auto target = m_startTimestamp + int64_t(seconds / m_timeBase);
+    // Without the backward flag the demuxer takes the key frame at or after the time.
+    if (av_seek_frame(m_format, m_stream, target, 0) < 0)
+        return false;
+    restart();
+    return true;
+}
+
+// After the demuxer moved: the decoder forgets what it held.
+void MovieFileDecoder::restart()
+{
+    av_frame_unref(m_first);
     avcodec_flush_buffers(m_codec);
     m_lastSeconds.reset();
     m_drained = false;

@@ -41,11 +41,15 @@ public:
     // To the key frame at or before `seconds`: decodeNext goes on from there. A file that cannot
     // seek there is read again from its start.
     void seek(double seconds);
+    // To the first key frame at or after `seconds`, skipping what lies before it (a decoder that
+    // fell behind the clock); false, and nothing moved, when there is none.
+    bool skipTo(double seconds);
 
 private:
     MovieFileDecoder() = default;
 
     bool openFile(const std::filesystem::path& path, std::string& error);
+    void restart();
     bool receive(AVFrame& picture);
     double frameSeconds(const AVFrame& frame) const;
     void learnDuration();

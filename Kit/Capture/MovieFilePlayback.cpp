@@ -25,6 +25,10 @@ constexpr double timeTolerance = 0.001;
 constexpr double forwardSeekSeconds = 1.0;
 // Pictures kept before the one shown last, for a camera asking a frame behind another.
 constexpr size_t picturesBehind = 2;
+// On the real clock, a decoder whose newest picture is this far behind the time asked skips
+// ahead to a key frame at least skipAheadSeconds past it.
+constexpr double catchUpSeconds = 0.2;
+constexpr double skipAheadSeconds = 0.1;
 
 }
 
@@ -87,6 +91,12 @@ int64_t MovieFilePlayback::picturesMissed() const
     return m_missed;
 }
 
+int64_t MovieFilePlayback::catchUps() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_catchUps;
+}
+
 void MovieFilePlayback::setBeforeDecode(std::function<void()> hook)
 {
     std::lock_guard lock(m_mutex);
@@ -143,27 +153,31 @@ bool MovieFilePlayback::startsBy(Position picture, Position time)
 // must be moved.
 MovieFilePlayback::Look MovieFilePlayback::lookUp(Position asked, const AVFrame*& found) const
 {
-    if (m_pictures.empty()) {
-        if (m_exhausted || (startsBy(m_origin, asked) && secondsBetween(m_origin, asked) <= forwardSeekSeconds))
-            return Look::behind;
-        return Look::elsewhere;
-    }
     auto after = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& picture) { return !startsBy(picture.position, asked); });
-    if (after == m_pictures.begin()) {
-        if (!m_exhausted)
-            return Look::elsewhere; // before what is kept
-        found = m_pictures.front().frame;
-        return Look::found;
+    if (after != m_pictures.begin()) {
+        auto shown = std::prev(after);
+        // A picture that starts after it, or its nominal length, says it is the one.
+        if (after != m_pictures.end() || m_exhausted
+            || (shown->position.pass == asked.pass && shown->position.seconds + m_frameInterval > asked.seconds + timeTolerance)) {
+            found = shown->frame;
+            return Look::found;
+        }
+        auto reach = startsBy(m_origin, shown->position) ? shown->position : m_origin;
+        return secondsBetween(reach, asked) > forwardSeekSeconds ? Look::elsewhere : Look::behind;
     }
-    auto shown = std::prev(after);
-    // A picture that starts after it, or its nominal length, says it is the one.
-    if (after != m_pictures.end() || m_exhausted
-        || (shown->position.pass == asked.pass && shown->position.seconds + m_frameInterval > asked.seconds + timeTolerance)) {
-        found = shown->frame;
-        return Look::found;
+    if (m_exhausted) {
+        found = m_pictures.empty() ? nullptr : m_pictures.front().frame;
+        return found ? Look::found : Look::behind;
     }
-    auto reach = startsBy(m_origin, shown->position) ? shown->position : m_origin;
-    return secondsBetween(reach, asked) > forwardSeekSeconds ? Look::elsewhere : Look::behind;
+    // Nothing decoded starts by then. Before the run's start: elsewhere, unless the decoder skipped
+    // ahead to catch up and the camera's clock has not got there yet.
+    if (!startsBy(m_origin, asked))
+        return m_runAhead && secondsBetween(asked, m_origin) <= forwardSeekSeconds ? Look::behind : Look::elsewhere;
+    // After it: a run's first picture starts at its origin, unless the run skipped to a later key
+    // frame, or the picture was dropped from behind (a camera asking far behind another).
+    if (!m_pictures.empty())
+        return m_runAhead ? Look::behind : Look::elsewhere;
+    return secondsBetween(m_origin, asked) > forwardSeekSeconds ? Look::elsewhere : Look::behind;
 }
 
 void MovieFilePlayback::moveTo(Position asked)
@@ -171,6 +185,7 @@ void MovieFilePlayback::moveTo(Position asked)
     clearPictures();
     m_moveTo = asked;
     m_origin = asked;
+    m_runAhead = false;
     m_work.notify_one();
 }
 
@@ -214,6 +229,8 @@ void MovieFilePlayback::run()
             keep(*decoded, *seconds);
         else
             endPass(lock);
+        if (!m_waitsForPictures && isBehind())
+            catchUp(lock);
         m_pictureReady.notify_all();
     }
     av_frame_free(&decoded);
@@ -228,7 +245,7 @@ bool MovieFilePlayback::needsPicture() const
 void MovieFilePlayback::keep(AVFrame& decoded, double seconds)
 {
     Position position { m_pass, seconds };
-    if (m_picturesInRun == 0 && !startsBy(position, m_origin))
+    if (m_picturesInRun == 0 && !m_runAhead && !startsBy(position, m_origin))
         position = m_origin; // a run starts where it was asked to, even at a later key frame
     else if (!m_pictures.empty() && startsBy(position, m_pictures.back().position))
         return; // out of order or twice: a broken file's timestamps
@@ -257,10 +274,40 @@ void MovieFilePlayback::endPass(std::unique_lock<std::mutex>& lock)
         m_origin = { ++m_pass, 0 };
         m_picturesInRun = 0;
         m_runFromStart = true;
+        m_runAhead = false;
     }
     lock.unlock();
     m_decoder->seek(0);
     lock.lock();
+}
+
+// The newest picture is further behind the time asked last than a camera can wait for: the
+// machine does not decode as fast as the clock goes.
+bool MovieFilePlayback::isBehind() const
+{
+    return m_asked && !m_moveTo && !m_pictures.empty() && secondsBetween(m_pictures.back().position, *m_asked) > catchUpSeconds;
+}
+
+// Decoding on from here would only make pictures already too late: the decoder skips to the
+// first key frame a little past the clock instead, and the cameras miss the frames until the
+// clock gets there (at the end of the file, the next pass from its start).
+void MovieFilePlayback::catchUp(std::unique_lock<std::mutex>& lock)
+{
+    Position target = *m_asked;
+    target.seconds += skipAheadSeconds;
+    clearPictures();
+    m_picturesInRun = 0;
+    m_runAhead = true;
+    bool withinLength = !m_durationSeconds || target.seconds < *m_durationSeconds;
+    lock.unlock();
+    bool skipped = withinLength && m_decoder->skipTo(target.seconds);
+    if (!skipped)
+        m_decoder->seek(0);
+    lock.lock();
+    m_pass = skipped ? target.pass : target.pass + 1;
+    m_origin = skipped ? target : Position { m_pass, 0 };
+    m_runFromStart = !skipped;
+    ++m_catchUps;
 }
 
 // Drops what lies more than picturesBehind before the picture for the time asked last.

@@ -26,7 +26,10 @@ class MovieFileDecoder;
 // stepping time, where the capture engine makes every frame) a camera waits for its picture.
 //
 // A time before what the decoder holds, or more than a second past it, moves the decoder there
-// (to the key frame before it): a new session, a camera asking out of turn.
+// (to the key frame before it): a new session, a camera asking out of turn. On the real clock a
+// decoder that fell behind the cameras (a fifth of a second) skips ahead to the next key frame
+// past them rather than decode pictures that are already late, so a machine that decodes a
+// little too slowly loses some frames, not all of them.
 //
 // Thread-safe: cameras ask on the session's capture thread; the decoder works on its own thread
 // and hands pictures over under the lock as FFmpeg references, so a picture a camera is scaling
@@ -53,6 +56,8 @@ public:
     int64_t picturesDecoded() const;
     // Pictures asked for and not there in time.
     int64_t picturesMissed() const;
+    // Times the decoder, fallen behind the clock, skipped ahead to a key frame.
+    int64_t catchUps() const;
 
     // For tests: runs on the decoder thread before each picture is decoded (a slow decoder). Set
     // it before the pictures it is meant to slow; it must return before the playback is destroyed.
@@ -83,6 +88,8 @@ private:
     bool needsPicture() const;
     void keep(AVFrame& decoded, double seconds);
     void endPass(std::unique_lock<std::mutex>& lock);
+    bool isBehind() const;
+    void catchUp(std::unique_lock<std::mutex>& lock);
     void trim();
     void clearPictures();
 
@@ -102,6 +109,8 @@ private:
     int64_t m_pass { 0 }; // the decoder's pass through the file
     int64_t m_picturesInRun { 0 };
     bool m_runFromStart { true }; // the current run began at the file's start
+    bool m_runAhead { false }; // the current run skipped to a key frame past the time asked
+    int64_t m_catchUps { 0 };
     bool m_exhausted { false }; // the file gives no more pictures from anywhere
     bool m_stopping { false };
     int64_t m_decoded { 0 };

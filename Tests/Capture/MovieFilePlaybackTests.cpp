@@ -163,7 +163,8 @@ TEST_F(MovieFilePlaybackTest, BothCamerasShowOneDecodingOfTheMovie)
 }
 
 // On the real clock a camera never waits for the decoder: a picture not decoded in time is a
-// frame not made (which the engine reports dropped), counted and said once at the end.
+// frame not made (which the engine reports dropped), counted and said once at the end. A decoder
+// that fell behind skips ahead to a key frame past the clock rather than decode late pictures.
 TEST_F(MovieFilePlaybackTest, ASlowDecoderCostsCountedFramesNotTheCaptureThread)
 {
     kit::Clock::setCurrent(kit::Clock::steady());
@@ -183,31 +184,38 @@ TEST_F(MovieFilePlaybackTest, ASlowDecoderCostsCountedFramesNotTheCaptureThread)
     ASSERT_GE(decodedBefore, 1);
     ASSERT_LE(decodedBefore, kit::MovieFilePlayback::picturesAhead + 1);
 
-    // The decoder is stuck: the frames it has are shown, the others are not made.
-    constexpr int frames = 12;
     int missing = 0;
-    for (int index = 0; index < frames; ++index) {
-        for (auto* source : { back.get(), front.get() }) {
-            auto frame = source->makeFrame(index);
-            if (index < decodedBefore) {
-                ASSERT_TRUE(frame) << index;
-                EXPECT_EQ(shownFrame(*frame), index);
-            } else {
-                EXPECT_FALSE(frame) << index;
-                missing += !frame;
+    // The frames asked, for both cameras; the frame numbers they showed.
+    auto ask = [&](int first, int end) {
+        std::vector<int> shown;
+        for (int index = first; index < end; ++index) {
+            for (auto* source : { back.get(), front.get() }) {
+                if (auto frame = source->makeFrame(index)) {
+                    EXPECT_EQ(shownFrame(*frame), index);
+                    shown.push_back(index);
+                } else {
+                    ++missing;
+                }
             }
         }
-    }
+        return shown;
+    };
+    // The decoder is stuck: the frames it has are shown, the others are not made.
+    constexpr int stuckFrames = 14;
+    auto shown = ask(0, stuckFrames);
+    EXPECT_EQ(shown.size(), size_t(2 * decodedBefore));
     EXPECT_EQ(playback->picturesMissed(), missing);
 
-    // Once the decoder has caught up, the frames are there again.
-    gate.allow(frames - int(decodedBefore) + 2);
+    // Let through, its next picture is too late: it skips to a later key frame and decodes on
+    // from there, so the frames until then are lost and the ones from it on are shown.
+    gate.allow(4); // the late picture, then three from the key frame, short of picturesAhead
     ASSERT_TRUE(gate.waitUntilBlocked());
-    for (auto* source : { back.get(), front.get() }) {
-        auto frame = source->makeFrame(frames);
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(shownFrame(*frame), frames);
-    }
+    EXPECT_EQ(playback->catchUps(), 1);
+    shown = ask(stuckFrames, clipFrames);
+    ASSERT_EQ(shown.size(), 6u);
+    int keyFrame = shown.front();
+    EXPECT_GT(keyFrame, stuckFrames);
+    EXPECT_EQ(shown, (std::vector<int> { keyFrame, keyFrame, keyFrame + 1, keyFrame + 1, keyFrame + 2, keyFrame + 2 }));
     EXPECT_EQ(playback->picturesMissed(), missing);
 
     gate.allow(1000);
