@@ -323,3 +323,34 @@ TEST_F(PiPVideoMixerTest, HostileRectanglesStayInsideTheTextures)
         }
     }
 }
+
+TEST_F(PiPVideoMixerTest, TheWindowShowsThePipFramesGradientScaledAndTheRestIsTheFullScreenFrame)
+{
+    // A landscape PiP frame whose red grows along x and green along y: bilinear filtering of it is
+    // the same gradient read at each output pixel's source position, whatever the rounding steps.
+    // The window starts at odd pixels, so neither its edges nor the rows' copies fall on a
+    // 16-byte boundary.
+    constexpr int pipWidth = 640, pipHeight = 480;
+    auto pip = makeFrame(pipWidth, pipHeight, [](int x, int y) { return bgra(uint8_t(x * 255 / (pipWidth - 1)), uint8_t(y * 255 / (pipHeight - 1)), 128); });
+    const int left = 221, top = 333, width = 324, height = 384;
+    auto output = composeOntoFullScreen(pip, kit::Rect::make(left / 1080.0, top / 1920.0, width / double(pipWidth), height / double(pipHeight)));
+    ASSERT_NE(output, nullptr);
+
+    // Covering 324 x 384 scales by 0.8; the overflow is cropped evenly left and right.
+    const double scale = 0.8;
+    auto channel = [](uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFF); };
+    for (int y = 0; y < 1920; ++y) {
+        for (int x = 0; x < 1080; ++x) {
+            uint32_t p = pixelAt(output, x, y);
+            if (x < left || x >= left + width || y < top || y >= top + height) {
+                ASSERT_EQ(p, fullScreenPattern(x, y)) << x << "," << y;
+                continue;
+            }
+            double sourceX = std::clamp((x + 0.5 - (left + width / 2.0)) / scale + pipWidth / 2.0 - 0.5, 0.0, pipWidth - 1.0);
+            double sourceY = std::clamp((y + 0.5 - (top + height / 2.0)) / scale + pipHeight / 2.0 - 0.5, 0.0, pipHeight - 1.0);
+            ASSERT_NEAR(channel(p, 16), sourceX * 255 / (pipWidth - 1), 2) << x << "," << y;
+            ASSERT_NEAR(channel(p, 8), sourceY * 255 / (pipHeight - 1), 2) << x << "," << y;
+            ASSERT_EQ(channel(p, 0), 128) << x << "," << y;
+        }
+    }
+}
