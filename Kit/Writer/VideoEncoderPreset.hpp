@@ -20,8 +20,8 @@ std::optional<VideoEncoderPreset> videoEncoderPresetNamed(std::string_view name)
 std::optional<VideoEncoderPreset> fasterVideoEncoderPreset(VideoEncoderPreset preset);
 
 // The libx264 options ("x264-params") that shape a real-time stream's parameter sets (SPS and
-// PPS), with the values the preset gives them under zero-latency tuning. An encoder of any preset
-// given these writes the same parameter sets, so it may take over the movie at a key frame.
+// PPS), with the values the preset's stream has under zero-latency tuning. Ultrafast given these
+// writes that preset's parameter sets byte for byte, so it may take over its movie at a key frame.
 const char* videoEncoderPresetHeaderOptions(VideoEncoderPreset preset);
 
 }
