@@ -89,6 +89,31 @@ TEST(VideoEncoderPresetChooserTest, OneLineWhenTheChoiceIsMadeOrChanges)
                                }));
 }
 
+// The probe measures in the background and makes the choice with one line; at a small size every
+// preset is quick, but how quick is the machine's to say.
+TEST(VideoEncoderPresetChooserTest, TheProbeMeasuresThePresetsInTheBackgroundAndChooses)
+{
+    ConsoleCapture console;
+    VideoEncoderPresetChooser chooser;
+    chooser.probeInBackground(160, 120, 30);
+    chooser.probeInBackground(1080, 1920, 30);
+    ASSERT_TRUE(chooser.waitForProbe(std::chrono::minutes(2)));
+    auto speeds = chooser.speeds();
+    ASSERT_TRUE(speeds[size_t(Preset::ultrafast)]);
+    auto chosen = chooser.presetFor(160, 120, 30);
+    ASSERT_TRUE(speeds[size_t(chosen)]);
+    for (auto preset : videoEncoderPresets) {
+        // Measured from the fastest up to the first too slow, and no further.
+        bool tooSlowBefore = false;
+        for (auto faster = Preset::ultrafast; faster < preset; faster = Preset(int(faster) + 1))
+            tooSlowBefore |= !speeds[size_t(faster)] || *speeds[size_t(faster)] < VideoEncoderPresetChooser::headroom * 30 * 160 * 120;
+        EXPECT_EQ(speeds[size_t(preset)].has_value(), !tooSlowBefore) << videoEncoderPresetName(preset);
+    }
+    auto fps = std::lround(*speeds[size_t(chosen)] / (160 * 120));
+    EXPECT_EQ(console.lines(), (std::vector<std::string> { "Video encoder: " + std::string(videoEncoderPresetName(chosen)) + " (measured " + std::to_string(fps) + " fps at 160 x 120)" }))
+        << "one probe for the process, the second call does nothing";
+}
+
 // The frame (counting from 0) at which the pace first says the encoder is falling behind at 30 fps.
 std::optional<size_t> firstFallingBehind(const std::vector<double>& milliseconds)
 {
