@@ -40,13 +40,13 @@ TEST(BGRAToYUVConverter, GivesBT709LimitedRangeValuesAndAveragesChromaOverEachBl
     }
 }
 
-// 22 pixels wide: two runs of eight pixels at a time, then six for the scalar loop. In each
-// 2 x 2 block one pixel, in a corner that changes from block to block, carries a colour that
-// changes too; the other three are black. A block read from the wrong place, or one of its four
+// 30 pixels wide: sixteen pixels at a time (AVX2, where the processor has it), eight (SSE2), then
+// six for the scalar loop. In each 2 x 2 block one pixel, in a corner that changes from block to
+// block, carries a colour that changes too; the other three are black. A block read from the wrong place, or one of its four
 // pixels left out or counted twice, moves the chroma.
 TEST(BGRAToYUVConverter, EveryPixelOfAWideFrameCountsOnceInItsOwnBlock)
 {
-    constexpr int width = 22, height = 4, bytesPerRow = 96;
+    constexpr int width = 30, height = 4, bytesPerRow = 128;
     constexpr int blocksPerRow = width / 2;
     std::vector<uint8_t> bgra(bytesPerRow * height, 0);
     auto colourOf = [](int block) { return std::array<int, 3> { block * 37 % 64, (block * 91 + 20) % 64, (block * 53 + 7) % 64 }; };
