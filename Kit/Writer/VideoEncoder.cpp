@@ -95,12 +95,17 @@ VideoEncoder::VideoEncoder(CodecContextPointer context, const VideoEncoderSettin
     , m_effort(effort)
     , m_frame(av_frame_alloc())
 {
-    if (effort.watched)
+    if (effort.watched) {
         m_pace.emplace(settings.expectedFrameRate);
+        m_recording = true;
+        VideoEncoderPresetChooser::shared().noteRecordingBegan();
+    }
 }
 
 VideoEncoder::~VideoEncoder()
 {
+    if (m_recording)
+        VideoEncoderPresetChooser::shared().noteRecordingEnded();
     sws_freeContext(m_scaler);
 }
 
@@ -210,8 +215,13 @@ bool VideoEncoder::flush(PacketList& packets, std::string& error)
     bool encoded = encodeFrame(*m_context, nullptr, packets, error);
     setDurations(packets, first);
     // A movie that kept pace tells how fast its preset went while the application worked beside it.
+    auto& chooser = VideoEncoderPresetChooser::shared();
     if (m_pace && !m_steppedDown && m_pace->judgedFrames() >= VideoEncoderPace::window)
-        VideoEncoderPresetChooser::shared().noteRecorded(m_effort.preset, m_pace->framesPerSecond(), m_settings.width, m_settings.height, m_settings.expectedFrameRate);
+        chooser.noteRecorded(m_effort.preset, m_pace->framesPerSecond(), m_settings.width, m_settings.height, m_settings.expectedFrameRate);
+    // The recording is over once drained, however long its writer is kept.
+    if (m_recording)
+        chooser.noteRecordingEnded();
+    m_recording = false;
     return encoded;
 }
 

@@ -80,6 +80,7 @@ private:
     Effort m_effort;
     std::optional<VideoEncoderPace> m_pace; // watched encoders only
     bool m_steppedDown { false };
+    bool m_recording { false }; // watched from the start: the chooser counts it as a recording
     double m_lastEncodeSeconds { 0 };
     FramePointer m_frame;
     SwsContext* m_scaler { nullptr };

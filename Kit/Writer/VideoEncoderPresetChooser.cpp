@@ -107,9 +107,28 @@ void VideoEncoderPresetChooser::probeInBackground(int width, int height, double 
     m_probeStarted = true;
     m_probeQueue = DispatchQueue::create("video encoder probe");
     m_probeQueue->async([this, width, height, frameRate] {
-        auto speeds = VideoEncoderProbe::run(width, height, frameRate, headroom);
+        auto speeds = VideoEncoderProbe::run(width, height, frameRate, headroom, [this] { waitWhileRecording(); });
         noteProbed(speeds, width, height, frameRate);
     });
+}
+
+void VideoEncoderPresetChooser::noteRecordingBegan()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_recordings;
+}
+
+void VideoEncoderPresetChooser::noteRecordingEnded()
+{
+    std::lock_guard lock(m_mutex);
+    if (--m_recordings == 0)
+        m_recordingsEnded.notify_all();
+}
+
+void VideoEncoderPresetChooser::waitWhileRecording() const
+{
+    std::unique_lock lock(m_mutex);
+    m_recordingsEnded.wait(lock, [this] { return m_recordings == 0; });
 }
 
 bool VideoEncoderPresetChooser::waitForProbe(std::chrono::milliseconds timeout) const

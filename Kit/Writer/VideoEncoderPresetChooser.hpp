@@ -55,8 +55,14 @@ public:
     void noteFellBehind(VideoEncoderPreset preset, VideoEncoderPreset fallback, double framesPerSecond, int width, int height, double frameRate);
 
     // Measures the machine once for the process, on a thread of its own at a low priority, for
-    // movies of this size and frame rate; a second call does nothing.
+    // movies of this size and frame rate; a second call does nothing. The probe pauses while a
+    // real-time recording runs, so that it never takes the machine from one.
     void probeInBackground(int width, int height, double frameRate);
+    // A real-time encoder began or ended (any thread).
+    void noteRecordingBegan();
+    void noteRecordingEnded();
+    // Waits (in real time) while a real-time recording runs.
+    void waitWhileRecording() const;
     // For benchmarks: waits (in real time) for a probe that was started; false when the time ran out.
     bool waitForProbe(std::chrono::milliseconds timeout) const;
 
@@ -70,6 +76,8 @@ private:
     Speeds m_speeds {};
     VideoEncoderPreset m_ceiling { VideoEncoderPreset::medium };
     std::optional<VideoEncoderPreset> m_announced;
+    int m_recordings { 0 };
+    mutable std::condition_variable m_recordingsEnded;
     bool m_probeStarted { false };
     bool m_probed { false };
     mutable std::condition_variable m_probeDone;

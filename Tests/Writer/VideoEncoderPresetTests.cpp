@@ -89,14 +89,19 @@ TEST(VideoEncoderPresetChooserTest, OneLineWhenTheChoiceIsMadeOrChanges)
                                }));
 }
 
-// The probe measures in the background and makes the choice with one line; at a small size every
-// preset is quick, but how quick is the machine's to say.
+// The probe measures in the background, never while a recording runs, and makes the choice with
+// one line; at a small size every preset is quick, but how quick is the machine's to say.
 TEST(VideoEncoderPresetChooserTest, TheProbeMeasuresThePresetsInTheBackgroundAndChooses)
 {
     ConsoleCapture console;
     VideoEncoderPresetChooser chooser;
+    // A recording runs: the probe waits for it to end, leaving it the machine.
+    chooser.noteRecordingBegan();
     chooser.probeInBackground(160, 120, 30);
     chooser.probeInBackground(1080, 1920, 30);
+    EXPECT_FALSE(chooser.waitForProbe(std::chrono::milliseconds(300)));
+    EXPECT_FALSE(chooser.speeds()[size_t(Preset::ultrafast)]);
+    chooser.noteRecordingEnded();
     ASSERT_TRUE(chooser.waitForProbe(std::chrono::minutes(2)));
     auto speeds = chooser.speeds();
     ASSERT_TRUE(speeds[size_t(Preset::ultrafast)]);
