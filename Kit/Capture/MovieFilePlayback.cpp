@@ -26,8 +26,10 @@ constexpr double forwardSeekSeconds = 1.0;
 // Pictures kept before the one shown last, for a camera asking a frame behind another.
 constexpr size_t picturesBehind = 2;
 // On the real clock, a decoder whose newest picture is this far behind the time asked skips
-// ahead to a key frame at least skipAheadSeconds past it.
-constexpr double catchUpSeconds = 0.2;
+// ahead to a key frame at least skipAheadSeconds past it: every picture until there would come
+// too late (the cameras' picture is missed already), and a decoder that fell this far behind
+// with picturesAhead in hand is slower than the clock, not held up for a moment.
+constexpr double catchUpSeconds = 0.1;
 constexpr double skipAheadSeconds = 0.1;
 
 }

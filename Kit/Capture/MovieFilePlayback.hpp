@@ -27,7 +27,7 @@ class MovieFileDecoder;
 //
 // A time before what the decoder holds, or more than a second past it, moves the decoder there
 // (to the key frame before it): a new session, a camera asking out of turn. On the real clock a
-// decoder that fell behind the cameras (a fifth of a second) skips ahead to the next key frame
+// decoder that fell behind the cameras (a tenth of a second) skips ahead to the next key frame
 // past them rather than decode pictures that are already late, so a machine that decodes a
 // little too slowly loses some frames, not all of them.
 //
@@ -36,8 +36,9 @@ class MovieFileDecoder;
 // stays whole whatever the decoder drops. The destructor stops and joins the thread.
 class MovieFilePlayback {
 public:
-    // Pictures kept decoded past the time asked last.
-    static constexpr int picturesAhead = 4;
+    // Pictures kept decoded past the time asked last: a moment's hold-up of the decoder costs no
+    // frame, and one that skipped ahead to catch up gains a lead while the clock comes.
+    static constexpr int picturesAhead = 12;
 
     // Opens the file (MovieFileDecoder::open: its first picture decoded here) and starts decoding
     // ahead; nothing, with the reason in `error`, when the file cannot be played. Whether cameras

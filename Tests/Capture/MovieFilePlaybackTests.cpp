@@ -201,7 +201,7 @@ TEST_F(MovieFilePlaybackTest, ASlowDecoderCostsCountedFramesNotTheCaptureThread)
         return shown;
     };
     // The decoder is stuck: the frames it has are shown, the others are not made.
-    constexpr int stuckFrames = 14;
+    constexpr int stuckFrames = kit::MovieFilePlayback::picturesAhead + 8;
     auto shown = ask(0, stuckFrames);
     EXPECT_EQ(shown.size(), size_t(2 * decodedBefore));
     EXPECT_EQ(playback->picturesMissed(), missing);
@@ -251,3 +251,4 @@ TEST_F(MovieFilePlaybackTest, ATimeOutOfTurnMovesTheDecoder)
     EXPECT_EQ(shownFrame(*frame), 0);
     EXPECT_TRUE(consoleLines().empty());
 }
+
