@@ -146,15 +146,15 @@ TEST(VideoEncoderPaceTest, SaysFallingBehindBeforeTheWritersQueueDropsAFrame)
         std::optional<size_t> expected;
     };
     // The frame period is 33.3 ms; falling behind is under 1.1 times the rate (30.3 ms a frame)
-    // over eight frames, or a backlog of 75 ms.
+    // over eight frames, or a backlog of 100 ms.
     const Case cases[] = {
         { "well ahead", frames({ { 200, 20 } }), std::nullopt },
         { "a slow warm-up is not judged", frames({ { warmUp, 300 }, { 100, 20 } }), std::nullopt },
         { "just over 1.1 times the rate", frames({ { 200, 30 } }), std::nullopt },
         { "under 1.1 times the rate, once eight frames say so", frames({ { 200, 31 } }), warmUp + VideoEncoderPace::window - 1 },
-        { "one slow frame the queue absorbs", frames({ { 30, 15 }, { 1, 100 }, { 100, 15 } }), std::nullopt },
-        { "one frame slow enough to back the queue up", frames({ { 30, 15 }, { 1, 120 }, { 10, 15 } }), 30 },
-        { "the backlog of a slow stretch", frames({ { 30, 15 }, { 3, 60 }, { 10, 15 } }), 32 },
+        { "one slow frame the queue absorbs", frames({ { 30, 10 }, { 1, 120 }, { 100, 10 } }), std::nullopt },
+        { "one frame slow enough to back the queue up", frames({ { 30, 10 }, { 1, 140 }, { 10, 10 } }), 30 },
+        { "a slow stretch", frames({ { 30, 10 }, { 3, 70 }, { 10, 10 } }), 32 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(firstFallingBehind(c.milliseconds), c.expected) << c.name;
