@@ -16,19 +16,29 @@
 # camera frame drawn: 30 a second, 60 ticks a second).
 #
 # The phone's own cameras film their drawn worlds under sensor grain, which costs the encoder what
-# a camera's pictures do.
+# a camera's pictures do. With --camera FILE a movie plays as both cameras instead (duvik --camera);
+# --camera-clip makes one first: 10 s of 1920 x 1080 H.264 at 30 fps with grain in every picture,
+# which costs what a camera's movie costs to decode. With --busy-loops N, N shell loops spin beside
+# the run to starve it of CPU: frames may go, but each one is counted.
 #
-# Usage: bash Benchmarks/app-recording.sh [--seconds N] [--build-dir DIR]
+# Usage: bash Benchmarks/app-recording.sh [--seconds N] [--camera FILE | --camera-clip] [--busy-loops N]
+#        [--build-dir DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=30
 build_dir=build-release
+camera=
+camera_clip=0
+busy_loops=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds) seconds="$2"; shift 2 ;;
         --build-dir) build_dir="$2"; shift 2 ;;
-        -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --camera) camera="$2"; shift 2 ;;
+        --camera-clip) camera_clip=1; shift ;;
+        --busy-loops) busy_loops="$2"; shift 2 ;;
+        -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -37,14 +47,31 @@ source Benchmarks/release-build.sh
 build_benchmark "$build_dir" AppRecordingDriver RecordingDriver
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source Benchmarks/busy-loops.sh
+cleanup() {
+    stop_busy_loops
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
-echo "== The whole application recording 1080 x 1920 at 30 fps with its window drawing at 60 fps: $seconds s"
+duvik_arguments=()
+if [ "$camera_clip" = 1 ]; then
+    camera="$work/camera-clip.mov"
+    ffmpeg -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30,noise=alls=24:allf=t" -t 10 \
+        -c:v libx264 -preset veryfast -b:v 12M -g 30 -pix_fmt yuv420p "$camera"
+fi
+if [ -n "$camera" ]; then
+    duvik_arguments=(-- --camera "$camera")
+fi
+
+echo "== The whole application recording 1080 x 1920 at 30 fps with its window drawing at 60 fps: $seconds s, cameras: ${camera:-the simulated drawn worlds}, $busy_loops busy loops beside"
 echo "machine: $(nproc) CPUs; build: $build_dir ($(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build_dir/CMakeCache.txt")); load at start:$(uptime | sed 's/.*load average://')"
 
 mkdir -p "$work/home"
+start_busy_loops "$busy_loops"
 status=0
-"$build_dir/Benchmarks/AppRecordingDriver" "$work/home" "$seconds" >"$work/out" 2>"$work/err" || status=$?
+"$build_dir/Benchmarks/AppRecordingDriver" "$work/home" "$seconds" "${duvik_arguments[@]}" >"$work/out" 2>"$work/err" || status=$?
+stop_busy_loops
 if [ "$status" != 0 ]; then
     echo "the driver failed (exit status $status):" >&2
     cat "$work/out" "$work/err" >&2
