@@ -34,7 +34,7 @@ public:
     // Timestamps are counted in 1/90000 s.
     static constexpr AVRational timeBase { 1, 90000 };
 
-    // Nothing, with the reason in `error`, when libx264 is missing or refuses the settings.
+    // How hard the encoder works, and whether it keeps pace with a camera. A plain value.
     struct Effort {
         VideoEncoderPreset preset = VideoEncoderPreset::veryfast;
         bool realTime = false; // zero-latency tuning
@@ -43,7 +43,8 @@ public:
         std::optional<VideoEncoderPreset> parameterSetsOf {};
     };
 
-    // Real time: the shared chooser's preset, watched.
+    // Nothing, with the reason in `error`, when libx264 is missing or refuses the settings.
+    // Real time: the shared chooser's preset, watched; otherwise veryfast.
     static std::unique_ptr<VideoEncoder> create(const VideoEncoderSettings& settings, bool realTime, std::string& error);
     static std::unique_ptr<VideoEncoder> create(const VideoEncoderSettings& settings, const Effort& effort, std::string& error);
     ~VideoEncoder();
