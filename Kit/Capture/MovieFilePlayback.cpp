@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 }
 
 #include <pthread.h>
@@ -28,9 +29,12 @@ constexpr size_t picturesBehind = 2;
 // On the real clock, a decoder whose newest picture is this far behind the time asked skips
 // ahead to a key frame at least skipAheadSeconds past it: every picture until there would come
 // too late (the cameras' picture is missed already), and a decoder that fell this far behind
-// with picturesAhead in hand is slower than the clock, not held up for a moment.
+// with its pictures ahead in hand is slower than the clock, not held up for a moment.
 constexpr double catchUpSeconds = 0.1;
 constexpr double skipAheadSeconds = 0.1;
+// What the pictures decoded ahead may take.
+constexpr int64_t aheadBytes = 40 << 20;
+constexpr int minimumPicturesAhead = 4;
 
 }
 
@@ -47,6 +51,9 @@ std::shared_ptr<MovieFilePlayback> MovieFilePlayback::open(const std::filesystem
         return nullptr;
     }
     std::shared_ptr<MovieFilePlayback> playback(new MovieFilePlayback(path, std::move(decoder), Clock::current()->isManual()));
+    int pictureBytes = av_image_get_buffer_size(AVPixelFormat(first->format), first->width, first->height, 1);
+    if (pictureBytes > 0)
+        playback->m_picturesAhead = int(std::clamp<int64_t>(aheadBytes / pictureBytes, minimumPicturesAhead, maximumPicturesAhead));
     {
         // The first picture is there before the first frame asks for it.
         std::lock_guard lock(playback->m_mutex);
@@ -241,7 +248,7 @@ void MovieFilePlayback::run()
 bool MovieFilePlayback::needsPicture() const
 {
     auto ahead = std::count_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& picture) { return !m_asked || !startsBy(picture.position, *m_asked); });
-    return ahead < picturesAhead;
+    return ahead < m_picturesAhead;
 }
 
 void MovieFilePlayback::keep(AVFrame& decoded, double seconds)

@@ -37,8 +37,10 @@ class MovieFileDecoder;
 class MovieFilePlayback {
 public:
     // Pictures kept decoded past the time asked last: a moment's hold-up of the decoder costs no
-    // frame, and one that skipped ahead to catch up gains a lead while the clock comes.
-    static constexpr int picturesAhead = 12;
+    // frame, and one that skipped ahead to catch up gains a lead while the clock comes. As many as
+    // fit in 40 MB (twelve of a 1080p movie's), from four to twelve.
+    static constexpr int maximumPicturesAhead = 12;
+    int picturesAhead() const { return m_picturesAhead; }
 
     // Opens the file (MovieFileDecoder::open: its first picture decoded here) and starts decoding
     // ahead; nothing, with the reason in `error`, when the file cannot be played. Whether cameras
@@ -96,6 +98,7 @@ private:
 
     const std::filesystem::path m_path;
     const bool m_waitsForPictures;
+    int m_picturesAhead { maximumPicturesAhead }; // set from the first picture, before the thread starts
     double m_frameInterval; // read-only after construction
     std::unique_ptr<MovieFileDecoder> m_decoder; // used on the decoder thread only
 

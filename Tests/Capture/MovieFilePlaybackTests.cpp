@@ -144,7 +144,7 @@ TEST_F(MovieFilePlaybackTest, BothCamerasShowOneDecodingOfTheMovie)
     auto playback = cameras->playback(error);
     ASSERT_TRUE(playback);
     EXPECT_EQ(cameras->playbacksOpened(), 1);
-    EXPECT_LE(playback->picturesDecoded(), frames + kit::MovieFilePlayback::picturesAhead + 1) << "two decodings would be twice as many";
+    EXPECT_LE(playback->picturesDecoded(), frames + playback->picturesAhead() + 1) << "two decodings would be twice as many";
     EXPECT_EQ(playback->picturesMissed(), 0);
 
     for (auto& output : { graph->back, graph->front }) {
@@ -182,7 +182,7 @@ TEST_F(MovieFilePlaybackTest, ASlowDecoderCostsCountedFramesNotTheCaptureThread)
     ASSERT_TRUE(gate.waitUntilBlocked());
     auto decodedBefore = playback->picturesDecoded(); // the first, and what it decoded ahead meanwhile
     ASSERT_GE(decodedBefore, 1);
-    ASSERT_LE(decodedBefore, kit::MovieFilePlayback::picturesAhead + 1);
+    ASSERT_LE(decodedBefore, playback->picturesAhead() + 1);
 
     int missing = 0;
     // The frames asked, for both cameras; the frame numbers they showed.
@@ -201,7 +201,7 @@ TEST_F(MovieFilePlaybackTest, ASlowDecoderCostsCountedFramesNotTheCaptureThread)
         return shown;
     };
     // The decoder is stuck: the frames it has are shown, the others are not made.
-    constexpr int stuckFrames = kit::MovieFilePlayback::picturesAhead + 8;
+    const int stuckFrames = playback->picturesAhead() + 8;
     auto shown = ask(0, stuckFrames);
     EXPECT_EQ(shown.size(), size_t(2 * decodedBefore));
     EXPECT_EQ(playback->picturesMissed(), missing);
