@@ -8,7 +8,8 @@
 //
 // HOME becomes a sandbox whose user has been through the onboarding and allowed the camera, the
 // microphone and the photo library, so the application starts on the capture screen, as it does
-// from its second launch on. A second after the session runs the record button is tapped; SECONDS
+// from its second launch on. A second after the session runs, once the writer has measured the
+// machine's encoder (at most 20 s), the record button is tapped; SECONDS
 // later it is tapped again; once the movie is in the photo library the window is closed. The
 // phone's own cameras film their drawn worlds under sensor grain, which costs the encoder what a
 // camera's pictures do. Arguments after "--" go to duvik as a user gives them: real inputs in the
@@ -40,6 +41,7 @@
 #include "Kit/UI/Input/UserInput.hpp"
 #include "Kit/UI/Views/View.hpp"
 #include "Kit/UI/Views/Window.hpp"
+#include "Kit/Writer/VideoEncoderPresetChooser.hpp"
 
 #include <SDL.h>
 
@@ -70,6 +72,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto pollInterval = std::chrono::milliseconds(20);
 // As a user takes a moment between the screen coming up and the tap.
 constexpr double settleSeconds = 1;
+// The longest the tap waits for the encoder's measurement.
+constexpr double probeDeadlineSeconds = 20;
 constexpr double screenDeadlineSeconds = 30;
 constexpr double savedDeadlineSeconds = 120;
 
@@ -169,6 +173,15 @@ private:
         return false;
     }
 
+    // The writer measures the machine's encoder in the background at launch and records at its
+    // fastest preset until it knows; the user's first tap here waits for it (a person takes a few
+    // seconds anyway), so the recording runs at the preset the machine holds.
+    bool encoderMeasured() const
+    {
+        return kit::VideoEncoderPresetChooser::shared().waitForProbe(std::chrono::milliseconds(0))
+            || secondsSince(m_phaseStart) >= probeDeadlineSeconds;
+    }
+
     void poll()
     {
         switch (m_phase) {
@@ -181,7 +194,7 @@ private:
             }
             break;
         case Phase::settling:
-            if (secondsSince(m_phaseStart) >= settleSeconds && tapRecord()) {
+            if (secondsSince(m_phaseStart) >= settleSeconds && encoderMeasured() && tapRecord()) {
                 m_results.recordingStarted = mark();
                 m_phase = Phase::recording;
             }
