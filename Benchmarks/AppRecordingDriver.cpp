@@ -372,11 +372,12 @@ void printResults(const Results& r, double processCPU, double processSeconds)
 
 int usage()
 {
-    std::cerr << "usage: AppRecordingDriver HOME SECONDS [-- DUVIK-ARGUMENT...]\n";
+    std::cerr << "usage: AppRecordingDriver [--fastest-encoder] HOME SECONDS [-- DUVIK-ARGUMENT...]\n";
     return 2;
 }
 
 struct Arguments {
+    bool fastestEncoder = false;
     std::string home;
     double seconds = 0;
     std::vector<std::string> duvikArguments;
@@ -384,12 +385,15 @@ struct Arguments {
 
 std::optional<Arguments> parse(int argc, char** argv)
 {
-    if (argc < 3)
-        return std::nullopt;
     Arguments arguments;
-    arguments.home = argv[1];
-    arguments.seconds = std::atof(argv[2]);
-    int index = 3;
+    int index = 1;
+    if (index < argc && std::string(argv[index]) == "--fastest-encoder")
+        arguments.fastestEncoder = true, ++index;
+    if (argc < index + 2)
+        return std::nullopt;
+    arguments.home = argv[index];
+    arguments.seconds = std::atof(argv[index + 1]);
+    index += 2;
     if (index < argc && std::string(argv[index]) == "--")
         arguments.duvikArguments.assign(argv + index + 1, argv + argc), index = argc;
     if (index != argc || !(arguments.seconds > 0))
@@ -409,6 +413,8 @@ int main(int argc, char** argv)
     double seconds = parsed->seconds;
     useOffscreenDisplay();
     prepareSandbox(home);
+    if (parsed->fastestEncoder)
+        kit::VideoEncoderPresetChooser::shared().limitTo(kit::VideoEncoderPreset::ultrafast);
 
     Results results;
     const kit::DesktopWindow* desktop = nullptr;

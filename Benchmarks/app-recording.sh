@@ -12,8 +12,10 @@
 # cameras' 30 a second (it skips a frame in which nothing it shows changed, so a still screen
 # draws none), the display link's ticks beside 60 a second (the frame periods the window kept,
 # drawn or not), the CPU time per second of the whole process (while recording, and over the
-# whole run with start-up and saving) and the peak memory, beside their goals (0 dropped, every
-# camera frame drawn: 30 a second, 60 ticks a second).
+# whole run with start-up and saving), by thread while recording with the simulated sensors'
+# threads apart from the application's, and the peak memory, beside their goals (0 dropped, every
+# camera frame drawn: 30 a second, 60 ticks a second, the application's threads at most half a
+# core).
 #
 # The phone's own cameras film their drawn worlds under sensor grain, which costs the encoder what
 # a camera's pictures do. With --camera FILE a movie plays as both cameras instead (duvik --camera);
@@ -21,8 +23,12 @@
 # which costs what a camera's movie costs to decode. With --busy-loops N, N shell loops spin beside
 # the run to starve it of CPU: frames may go, but each one is counted.
 #
+# The recording runs at the libx264 preset the writer chose for this machine (its tap waits for
+# the measurement); --fastest-encoder holds it to ultrafast, the preset the half-core goal for the
+# application's own threads is set at.
+#
 # Usage: bash Benchmarks/app-recording.sh [--seconds N] [--camera FILE | --camera-clip] [--busy-loops N]
-#        [--build-dir DIR]
+#        [--fastest-encoder] [--build-dir DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +37,7 @@ build_dir=build-release
 camera=
 camera_clip=0
 busy_loops=0
+driver_options=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds) seconds="$2"; shift 2 ;;
@@ -38,7 +45,8 @@ while [ $# -gt 0 ]; do
         --camera) camera="$2"; shift 2 ;;
         --camera-clip) camera_clip=1; shift ;;
         --busy-loops) busy_loops="$2"; shift 2 ;;
-        -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --fastest-encoder) driver_options=(--fastest-encoder); shift ;;
+        -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -70,7 +78,7 @@ echo "machine: $(nproc) CPUs; build: $build_dir ($(awk -F= '/^CMAKE_BUILD_TYPE:/
 mkdir -p "$work/home"
 start_busy_loops "$busy_loops"
 status=0
-"$build_dir/Benchmarks/AppRecordingDriver" "$work/home" "$seconds" "${duvik_arguments[@]}" >"$work/out" 2>"$work/err" || status=$?
+"$build_dir/Benchmarks/AppRecordingDriver" "${driver_options[@]}" "$work/home" "$seconds" "${duvik_arguments[@]}" >"$work/out" 2>"$work/err" || status=$?
 stop_busy_loops
 if [ "$status" != 0 ]; then
     echo "the driver failed (exit status $status):" >&2
@@ -111,14 +119,38 @@ printf 'over the whole run: window frames drawn %s, display-link ticks %s of %.0
     "$(figure window_frames_drawn_whole_run)" "$(figure display_link_ticks_whole_run)" "$(figure display_link_ticks_whole_run_expected)"
 printf 'CPU %.2f s per second while recording; %.2f s per second over the whole process (%.1f s: start-up %.1f s, saving %.1f s)\n' \
     "$(figure cpu_seconds_per_second)" "$(figure cpu_seconds_per_second_whole_process)" "$(figure process_seconds)" "$(figure startup_seconds)" "$(figure save_seconds)"
-awk '$1 == "result" && $2 == "thread_cpu_seconds_per_second" && $3 >= 0.01 {name = $4; for (i = 5; i <= NF; ++i) name = name " " $i; printf "  %.2f  %s\n", $3, name}' "$work/out" | sort -rn | sed '1i CPU s per second while recording, by thread (0.01 and more):'
+# The simulated phone's sensors (its cameras drawing their worlds, its microphone, a movie or a
+# device standing in for them) are the phone's work, not the application's: counted apart.
+sensor_threads='^(capture engine|microphone|live camera dev|screen grab|movie decoder)$'
+thread_sum() {
+    awk -v pattern="$sensor_threads" -v want="$1" '$1 == "result" && $2 == "thread_cpu_seconds_per_second" {
+        name = $4; for (i = 5; i <= NF; ++i) name = name " " $i
+        if ((name ~ pattern) == (want == "sensors")) sum += $3
+    } END {printf "%.2f", sum}' "$work/out"
+}
+application_cpu=$(thread_sum application)
+if [ ${#driver_options[@]} -gt 0 ]; then
+    application_goal="goal <= 0.5 at ultrafast: $(verdict "$application_cpu" "<=" 0.5)"
+else
+    application_goal="(the goal of 0.5 is for ultrafast: --fastest-encoder)"
+fi
+printf 'CPU s per second while recording: the application %s (every thread but the sensors'"'"')   %s; the simulated sensors %s\n' \
+    "$application_cpu" "$application_goal" "$(thread_sum sensors)"
+awk -v pattern="$sensor_threads" '$1 == "result" && $2 == "thread_cpu_seconds_per_second" && $3 >= 0.01 {
+        name = $4; for (i = 5; i <= NF; ++i) name = name " " $i
+        printf "  %.2f  %s%s\n", $3, name, name ~ pattern ? "  (sensors)" : ""
+    }' "$work/out" | sort -rn | sed '1i CPU s per second while recording, by thread (0.01 and more):'
 printf 'peak memory %s MB\n' "$(figure peak_rss_mb)"
 # The encoder's presets in the movie, from the options libx264 writes into its first frame (and
 # again where ultrafast took over from a key frame): each preset has its own subme.
 presets=$(grep -a -o 'subme=[0-9]*' "$movie" | cut -d= -f2 | while read -r subme; do
     case "$subme" in 0) echo ultrafast ;; 1) echo superfast ;; 2) echo veryfast ;; 4) echo faster ;; 6) echo fast ;; 7) echo medium ;; *) echo "subme=$subme" ;; esac
 done | paste -sd ' ' | sed 's/ / then /g')
-printf 'video encoder preset of the recording: %s   goal veryfast or slower, kept to the end: %s\n' "${presets:-unknown}" \
-    "$(case "$presets" in veryfast|faster|fast|medium) echo met ;; *) echo MISSED ;; esac)"
+if [ ${#driver_options[@]} -gt 0 ]; then
+    preset_goal="(held to ultrafast by --fastest-encoder)"
+else
+    preset_goal="goal veryfast or slower, kept to the end: $(case "$presets" in veryfast|faster|fast|medium) echo met ;; *) echo MISSED ;; esac)"
+fi
+printf 'video encoder preset of the recording: %s   %s\n' "${presets:-unknown}" "$preset_goal"
 grep '^Video encoder: ' "$work/out" | sed 's/^/  /' || true
 echo "load at end:$(uptime | sed 's/.*load average://')"

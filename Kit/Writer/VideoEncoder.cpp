@@ -4,6 +4,8 @@
 #include "Kit/Writer/BGRAToYUVConverter.hpp"
 #include "Kit/Writer/VideoEncoderPresetChooser.hpp"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cmath>
 
@@ -15,6 +17,22 @@ extern "C" {
 namespace kit {
 
 namespace {
+
+// Renames the calling thread until the end of the scope.
+class ThreadNameDuringScope {
+public:
+    explicit ThreadNameDuringScope(const char* name)
+    {
+        pthread_getname_np(pthread_self(), m_previous, sizeof m_previous);
+        pthread_setname_np(pthread_self(), name);
+    }
+    ~ThreadNameDuringScope() { pthread_setname_np(pthread_self(), m_previous); }
+    ThreadNameDuringScope(const ThreadNameDuringScope&) = delete;
+    ThreadNameDuringScope& operator=(const ThreadNameDuringScope&) = delete;
+
+private:
+    char m_previous[16] {};
+};
 
 void configure(AVCodecContext& context, const VideoEncoderSettings& settings, const VideoEncoder::Effort& effort)
 {
@@ -82,6 +100,9 @@ CodecContextPointer VideoEncoder::open(const VideoEncoderSettings& settings, con
         return nullptr;
     }
     configure(*context, settings, effort);
+    // libx264 starts its worker threads here, and a new thread takes its maker's name: they are
+    // named for what they do, not for whichever queue opened the movie.
+    ThreadNameDuringScope workerName("x264 worker");
     if (int result = avcodec_open2(context.get(), codec, nullptr); result < 0) {
         error = ffmpegErrorText("opening the H.264 encoder", result);
         return nullptr;

@@ -131,6 +131,12 @@ void VideoEncoderPresetChooser::waitWhileRecording() const
     m_recordingsEnded.wait(lock, [this] { return m_recordings == 0; });
 }
 
+void VideoEncoderPresetChooser::limitTo(VideoEncoderPreset ceiling)
+{
+    std::lock_guard lock(m_mutex);
+    m_ceiling = std::min(m_ceiling, ceiling);
+}
+
 bool VideoEncoderPresetChooser::waitForProbe(std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);

@@ -63,6 +63,8 @@ public:
     void noteRecordingEnded();
     // Waits (in real time) while a real-time recording runs.
     void waitWhileRecording() const;
+    // For benchmarks: no recording starts at a slower preset than `ceiling` from now on.
+    void limitTo(VideoEncoderPreset ceiling);
     // For benchmarks: waits (in real time) for a probe that was started; false when the time ran out.
     bool waitForProbe(std::chrono::milliseconds timeout) const;
 
