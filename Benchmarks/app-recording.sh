@@ -64,6 +64,7 @@ trap cleanup EXIT
 
 duvik_arguments=()
 if [ "$camera_clip" = 1 ]; then
+    bash scripts/install-deps.sh --yardsticks # the clip is made by the ffmpeg command line
     camera="$work/camera-clip.mov"
     ffmpeg -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30,noise=alls=24:allf=t" -t 10 \
         -c:v libx264 -preset veryfast -b:v 12M -g 30 -pix_fmt yuv420p "$camera"

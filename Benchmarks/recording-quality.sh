@@ -25,10 +25,8 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
-    echo "This benchmark measures with the ffmpeg command line; install it first: bash scripts/install-deps.sh --yardsticks" >&2
-    exit 1
-fi
+# The ffmpeg command line is only the yardstick: installed for the benchmarks, never for CI.
+bash scripts/install-deps.sh --yardsticks
 
 source Benchmarks/release-build.sh
 build_benchmark "$build_dir" QualityDriver

@@ -15,39 +15,34 @@
 #   2. Real time: the app's whole path on the steady clock (Benchmarks/realtime-recording.sh
 #      runs it alone), counting the frames that never reached the movie.
 #   3. The peak memory (max RSS) of every run.
+#   4. Quality: the libx264 preset the writer chooses on this machine, and the SSIM and PSNR of
+#      its movie against the composed frames, beside ultrafast's (Benchmarks/recording-quality.sh,
+#      which runs it alone; --quality-frames N, 0 to leave it out).
 #
 # Ratios are taken between runs of the same invocation, so a busy machine weighs on all of them.
 #
-# Usage: bash Benchmarks/recording-vs-ffmpeg.sh [--realtime-seconds N] [--repetitions N]
+# Usage: bash Benchmarks/recording-vs-ffmpeg.sh [--realtime-seconds N] [--repetitions N] [--quality-frames N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 realtime_seconds=60
 repetitions=3
+quality_frames=150
 while [ $# -gt 0 ]; do
     case "$1" in
         --realtime-seconds) realtime_seconds="$2"; shift 2 ;;
         --realtime-seconds=*) realtime_seconds="${1#*=}"; shift ;;
         --repetitions) repetitions="$2"; shift 2 ;;
         --repetitions=*) repetitions="${1#*=}"; shift ;;
-        -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --quality-frames) quality_frames="$2"; shift 2 ;;
+        -h|--help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
     esac
 done
 
-# The ffmpeg command line is only the yardstick: CI never runs this script, so it is not in
-# scripts/install-deps.sh.
-if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
-    echo "This benchmark compares against the ffmpeg command line; install it first: sudo apt-get install ffmpeg" >&2
-    exit 1
-fi
-have_time=1
-if [ ! -x /usr/bin/time ]; then
-    have_time=0
-    echo "note: /usr/bin/time is missing (sudo apt-get install time): ffmpeg's peak memory is not measured" >&2
-fi
-
-bash scripts/install-deps.sh
+# The ffmpeg command line and GNU time are only the yardsticks: installed for the benchmarks,
+# never for CI.
+bash scripts/install-deps.sh --yardsticks
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DDUVIK_BUILD_TESTS=OFF >/dev/null
 cmake --build build-release --target RecordingDriver >/dev/null
 driver=build-release/Benchmarks/RecordingDriver
@@ -90,23 +85,13 @@ ffmpeg_from_yuv() {
 }
 
 # measure NAME COMMAND...: runs the command; its standard output goes to $work/NAME.out and its
-# wall time, CPU time and peak memory to $work/NAME.time ("wall", "cpu", "rss_mb" lines). Without
-# /usr/bin/time the driver's own high-water mark stands in, and ffmpeg's is unknown.
+# wall time, CPU time and peak memory (GNU time's) to $work/NAME.time ("wall", "cpu", "rss_mb" lines).
 measure() {
     local name="$1" status=0
     shift
-    if [ "$have_time" = 1 ]; then
-        /usr/bin/time -f 'wall %e\ncpu_user %U\ncpu_system %S\nrss_kb %M' -o "$work/$name.raw" "$@" >"$work/$name.out" || status=$?
-        awk '/^wall/ {print} /^cpu_user/ {u=$2} /^cpu_system/ {s=$2} /^rss_kb/ {r=$2}
-             END {printf "cpu %.2f\nrss_mb %.1f\n", u + s, r / 1024}' "$work/$name.raw" >"$work/$name.time"
-    else
-        local start end
-        start=$(date +%s.%N)
-        "$@" >"$work/$name.out" || status=$?
-        end=$(date +%s.%N)
-        awk -v s="$start" -v e="$end" 'BEGIN {printf "wall %.2f\ncpu nan\n", e - s}
-             $1 == "result" && $2 == "peak_rss_mb" {r = $3} END {printf "rss_mb %s\n", r == "" ? "nan" : r}' "$work/$name.out" >"$work/$name.time"
-    fi
+    /usr/bin/time -f 'wall %e\ncpu_user %U\ncpu_system %S\nrss_kb %M' -o "$work/$name.raw" "$@" >"$work/$name.out" || status=$?
+    awk '/^wall/ {print} /^cpu_user/ {u=$2} /^cpu_system/ {s=$2} /^rss_kb/ {r=$2}
+         END {printf "cpu %.2f\nrss_mb %.1f\n", u + s, r / 1024}' "$work/$name.raw" >"$work/$name.time"
     if [ "$status" != 0 ]; then
         echo "$name failed (exit status $status):" >&2
         cat "$work/$name.out" >&2
@@ -207,5 +192,10 @@ realtime_peak=$(figure realtime rss_mb)
 printf 'Duvik offline %s MB   goal <= 400   %s\n' "$duvik_peak" "$(verdict "$duvik_peak" "<=" 400)"
 printf 'Duvik real time %s MB   goal <= 400   %s\n' "$realtime_peak" "$(verdict "$realtime_peak" "<=" 400)"
 printf 'ffmpeg (a) %s MB, (b) %s MB\n' "$(maximum "${a_rss[@]}")" "$(maximum "${b_rss[@]}")"
+if [ "$quality_frames" != 0 ]; then
+    echo
+    echo "-- 4. Quality (Benchmarks/recording-quality.sh --frames $quality_frames)"
+    bash Benchmarks/recording-quality.sh --frames "$quality_frames" | tail -n +2
+fi
 echo
 echo "load at end:$(uptime | sed 's/.*load average://')"
