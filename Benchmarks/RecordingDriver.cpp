@@ -67,6 +67,7 @@ extern "C" {
 #include <functional>
 #include <future>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <optional>
@@ -478,6 +479,16 @@ void printMissingFrames(const MovieCounts& counts, int64_t frames)
         std::cout << "result first_missing_frames " << missing << std::endl;
 }
 
+// The longest time between two pictures that follow each other in the movie, in milliseconds:
+// 33 when no frame is missing; frames dropped evenly keep it short, a stall makes it long.
+double longestGapMilliseconds(const MovieCounts& counts)
+{
+    double longest = 0;
+    for (auto frame = counts.videoFrames.begin(); frame != counts.videoFrames.end() && std::next(frame) != counts.videoFrames.end(); ++frame)
+        longest = std::max(longest, double(*std::next(frame) - *frame) * 1000 / frameRate);
+    return longest;
+}
+
 // Real time through the app's path: the session's cameras and microphone on the steady clock,
 // the data outputs dropping what routing is too late for, routing composing and recording. A
 // frame counts as dropped wherever it goes (a data output's late drop, a camera that fell
@@ -545,6 +556,7 @@ int runRealTime(double durationSeconds)
     for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage)
         printResult(std::string("frames_dropped_") + dropStageNames[stage], double(recorder->droppedVideoFrameCount(VideoFrameDropStage(stage))));
     printMissingFrames(*counts, frames);
+    printResult("longest_gap_ms", longestGapMilliseconds(*counts));
     // From the timeline's start (the first frame) to the end of its last frame.
     printResult("movie_seconds", double(frames + 1) / frameRate);
     printResult("movie_audio_seconds", counts->audioSeconds);
@@ -763,6 +775,7 @@ int main(int argc, char** argv)
             printResult("movie_first_frame", double(*counts->videoFrames.begin()));
             printResult("movie_last_frame", double(*counts->videoFrames.rbegin()));
             printResult("movie_frame_span", double(*counts->videoFrames.rbegin() - *counts->videoFrames.begin() + 1));
+            printResult("longest_gap_ms", longestGapMilliseconds(*counts));
         }
         return 0;
     }

@@ -110,6 +110,8 @@ printf 'video frames of the recording %s (after the first, which starts the time
 worst=$(printf '%s\n' "$reported" "$missing" "$gaps" | sort -n | tail -n 1)
 printf 'dropped: reported by the stages %s, missing from the movie %s (at its start %s, in gaps %s, at its end %s)   goal 0: %s\n' \
     "$reported" "$missing" "$at_start" "$gaps" "$at_end" "$(verdict "$worst" "<=" 0)"
+gap=$(figure longest_gap_ms)
+printf 'longest gap between two pictures of the movie %.0f ms   goal <= 100 (33 when no frame is missing): %s\n' "$gap" "$(verdict "$gap" "<=" 100)"
 printf 'dropped by stage: capture (camera, data output) %s, routing %s, mixer %s, writer %s\n' \
     "$(figure frames_dropped_capture)" "$(figure frames_dropped_routing)" "$(figure frames_dropped_mixer)" "$(figure frames_dropped_writer)"
 printf 'window frames drawn while recording %s (%s fps)   goal 30 fps, every camera frame: %s\n' "$drawn" "$drawn_rate" \

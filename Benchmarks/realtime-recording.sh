@@ -8,8 +8,9 @@
 # Prints the frames of the recording, the frames MovieRecorder reported dropped (at any stage: a
 # data output's late drop, a camera that fell behind, the writer not ready) beside the frames
 # missing from the decoded movie (the two must be equal), the sound's length beside the
-# recording's (within 50 ms), the CPU time per second, the peak memory and the memory at each
-# minute.
+# recording's (within 50 ms), the longest gap between two pictures of the movie (within 100 ms:
+# frames dropped under load must go evenly, not in a stall), the CPU time per second, the peak
+# memory and the memory at each minute.
 #
 # With --busy-loops N, N shell loops spin beside the recording for its whole length, to starve it
 # of CPU: frames may go, but each is counted, and no sound may go.
@@ -26,7 +27,7 @@ while [ $# -gt 0 ]; do
         --seconds) seconds="$2"; shift 2 ;;
         --busy-loops) busy_loops="$2"; shift 2 ;;
         --build-dir) build_dir="$2"; shift 2 ;;
-        -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "unknown option: $1 (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -72,6 +73,10 @@ grep -v '^result ' "$work/out" | sort | uniq -c | sed 's/^ */console (times): /'
 printf 'frames of the recording %s (after the first, which starts the timeline), in the movie %s\n' "$frames" "$(figure movie_video_frames)"
 printf 'dropped: reported %s, missing from the movie %s   equal: %s   goal 0 dropped: %s\n' "$reported" "$missing" \
     "$([ "$reported" = "$missing" ] && echo met || echo MISSED)" "$(verdict "$missing" "<=" 0)"
+gap=$(figure longest_gap_ms)
+printf 'longest gap between two pictures of the movie %.0f ms   goal <= 100 (frames dropped evenly, 33 when none is)   %s\n' "$gap" "$(verdict "$gap" "<=" 100)"
+printf 'dropped by stage: capture (camera, data output) %s, routing %s, mixer %s, writer %s\n' \
+    "$(figure frames_dropped_capture)" "$(figure frames_dropped_routing)" "$(figure frames_dropped_mixer)" "$(figure frames_dropped_writer)"
 printf 'sound %s s for a recording of %s s: off by %s s   goal <= 0.05   %s\n' "$audio_seconds" "$movie_seconds" "$sound_gap" "$(verdict "$sound_gap" "<=" 0.05)"
 printf 'CPU %.2f s per second of recording; finishing took %.2f s\n' "$(figure cpu_seconds_per_second)" "$(figure finish_seconds)"
 printf 'peak memory %s MB   goal <= 250   %s\n' "$peak" "$(verdict "$peak" "<=" 250)"
