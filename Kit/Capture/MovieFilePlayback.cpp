@@ -125,7 +125,9 @@ bool MovieFilePlayback::pictureAt(double seconds, AVFrame& picture)
         auto look = lookUp(asked, found);
         if (look == Look::found)
             return av_frame_ref(&picture, found) == 0;
-        if (look == Look::elsewhere)
+        // Far ahead on the real clock the decoder is behind, and skips ahead by itself (catchUp)
+        // to a key frame past the time instead of back to the one before it.
+        if (look == Look::before || (look == Look::farAhead && m_waitsForPictures))
             moveTo(asked);
         if (!m_waitsForPictures || m_exhausted || m_stopping) {
             ++m_missed;
@@ -158,8 +160,8 @@ bool MovieFilePlayback::startsBy(Position picture, Position time)
     return picture.pass < time.pass || (picture.pass == time.pass && picture.seconds <= time.seconds + timeTolerance);
 }
 
-// The picture for `asked` when it is decoded; else whether the decoder is on its way there or
-// must be moved.
+// The picture for `asked` when it is decoded; else whether the decoder is on its way there, or
+// must go back, or is far behind.
 MovieFilePlayback::Look MovieFilePlayback::lookUp(Position asked, const AVFrame*& found) const
 {
     auto after = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& picture) { return !startsBy(picture.position, asked); });
@@ -172,21 +174,21 @@ MovieFilePlayback::Look MovieFilePlayback::lookUp(Position asked, const AVFrame*
             return Look::found;
         }
         auto reach = startsBy(m_origin, shown->position) ? shown->position : m_origin;
-        return secondsBetween(reach, asked) > forwardSeekSeconds ? Look::elsewhere : Look::behind;
+        return secondsBetween(reach, asked) > forwardSeekSeconds ? Look::farAhead : Look::behind;
     }
     if (m_exhausted) {
         found = m_pictures.empty() ? nullptr : m_pictures.front().frame;
         return found ? Look::found : Look::behind;
     }
-    // Nothing decoded starts by then. Before the run's start: elsewhere, unless the decoder skipped
+    // Nothing decoded starts by then. Before the run's start: the decoder must go back, unless the decoder skipped
     // ahead to catch up and the camera's clock has not got there yet.
     if (!startsBy(m_origin, asked))
-        return m_runAhead && secondsBetween(asked, m_origin) <= forwardSeekSeconds ? Look::behind : Look::elsewhere;
+        return m_runAhead && secondsBetween(asked, m_origin) <= forwardSeekSeconds ? Look::behind : Look::before;
     // After it: a run's first picture starts at its origin, unless the run skipped to a later key
     // frame, or the picture was dropped from behind (a camera asking far behind another).
     if (!m_pictures.empty())
-        return m_runAhead ? Look::behind : Look::elsewhere;
-    return secondsBetween(m_origin, asked) > forwardSeekSeconds ? Look::elsewhere : Look::behind;
+        return m_runAhead ? Look::behind : Look::before;
+    return secondsBetween(m_origin, asked) > forwardSeekSeconds ? Look::farAhead : Look::behind;
 }
 
 void MovieFilePlayback::moveTo(Position asked)

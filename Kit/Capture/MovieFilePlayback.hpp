@@ -77,7 +77,7 @@ private:
         Position position;
         AVFrame* frame;
     };
-    enum class Look { found, behind, elsewhere };
+    enum class Look { found, behind, before, farAhead };
 
     MovieFilePlayback(std::filesystem::path path, std::unique_ptr<MovieFileDecoder> decoder, bool waitsForPictures);
 
@@ -103,8 +103,8 @@ private:
     std::unique_ptr<MovieFileDecoder> m_decoder; // used on the decoder thread only
 
     mutable std::mutex m_mutex;
-    // Guarded by m_mutex. Written by the decoder thread, except that a camera asking elsewhere
-    // empties m_pictures and sets m_moveTo and m_origin; read by both.
+    // Guarded by m_mutex. Written by the decoder thread, except that a camera sending it elsewhere
+    // (moveTo) empties m_pictures and sets m_moveTo, m_origin and m_runAhead; read by both.
     std::deque<Picture> m_pictures; // in order of play; each frame owned here
     std::optional<double> m_durationSeconds; // the file's length, once known
     std::optional<Position> m_asked; // the time a camera asked for last
