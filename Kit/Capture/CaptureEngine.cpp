@@ -89,6 +89,8 @@ FourCharCode requestedFormat(const CameraStream& stream)
 struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Streams> {
     std::shared_ptr<DispatchQueue> queue;
     std::shared_ptr<Clock> clock = Clock::current();
+    // When the session asked for the streams, on its own thread: the queue may begin them later.
+    Clock::TimePoint requested = clock->now();
     std::atomic<bool> stopped { false };
     std::vector<std::unique_ptr<CameraStream>> cameras;
     std::vector<std::unique_ptr<MicrophoneStream>> microphones;
@@ -97,11 +99,14 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
     {
         // A manual clock stands still while the sensors settle, so there it is left out: a
         // test's frames come when it moves the clock, none is missed.
+        bool settled = false;
         for (auto& camera : cameras) {
             if (!camera->live && !clock->isManual())
-                warmUp(*camera);
+                settled = warmUp(*camera) || settled;
         }
-        auto now = clock->now();
+        // The streams start when the session asked for them, however late this queue got to
+        // them, or once the sensors have settled.
+        auto now = settled ? clock->now() : requested;
         for (auto& camera : cameras) {
             camera->due = now;
             if (camera->live)
@@ -122,12 +127,13 @@ struct CaptureEngine::Streams : std::enable_shared_from_this<CaptureEngine::Stre
     // the size and turn asked for), and two of them made back to back would put the streams a
     // dozen frames behind before they begin. So each is made and set aside before any stream's
     // clock starts, as a sensor settles before its first frame: a start-up is not a lost frame.
-    void warmUp(CameraStream& stream)
+    bool warmUp(CameraStream& stream)
     {
         if (!mayDeliver(stream) || !configure(stream))
-            return;
+            return false;
         FrameTransform made;
         makeFrame(stream, 0, made);
+        return true;
     }
 
     // Frame `index` from the stream's source, drawn turned as the data output wants it if the
