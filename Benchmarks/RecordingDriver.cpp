@@ -312,8 +312,24 @@ bool waitUntilReady(const kit::AssetWriterInput& input, const kit::AssetWriter& 
     return true;
 }
 
-// Frames firstFrame ..< endFrame should all be in the movie; the first few that are not are
-// named, to tell a slow start from a stall later on.
+// Frames firstFrame ..< endFrame missing from the movie: how many, and the first few by number
+// (a "first_missing_frames" line), to tell a slow start from a stall later on.
+int64_t printMissingFrames(const MovieCounts& counts, int64_t firstFrame, int64_t endFrame)
+{
+    std::string missing;
+    int64_t missingCount = 0;
+    for (int64_t frame = firstFrame; frame < endFrame; ++frame) {
+        if (counts.videoFrames.contains(frame))
+            continue;
+        if (++missingCount <= 10)
+            missing += (missing.empty() ? "" : ",") + std::to_string(frame);
+    }
+    if (!missing.empty())
+        std::cout << "result first_missing_frames " << missing << std::endl;
+    return missingCount;
+}
+
+// Frames firstFrame ..< endFrame should all be in the movie.
 void reportMovie(const std::string& path, int firstFrame, int endFrame)
 {
     auto counts = countMovie(path);
@@ -321,19 +337,9 @@ void reportMovie(const std::string& path, int firstFrame, int endFrame)
         std::cout << "cannot read the movie " << path << std::endl;
         return;
     }
-    std::string missing;
-    int missingCount = 0;
-    for (int frame = firstFrame; frame < endFrame; ++frame) {
-        if (counts->videoFrames.contains(frame))
-            continue;
-        if (++missingCount <= 10)
-            missing += (missing.empty() ? "" : ",") + std::to_string(frame);
-    }
     printResult("movie_video_frames", double(counts->videoFrames.size()));
     printResult("movie_audio_seconds", counts->audioSeconds);
-    printResult("frames_missing", missingCount);
-    if (!missing.empty())
-        std::cout << "result first_missing_frames " << missing << std::endl;
+    printResult("frames_missing", double(printMissingFrames(*counts, firstFrame, endFrame)));
 }
 
 // Offline: every frame must reach the movie, as fast as the machine allows. MovieRecorder
@@ -465,20 +471,6 @@ std::shared_ptr<CaptureCamViewController> makeController(const HeadlessCaptureSc
 
 constexpr const char* dropStageNames[videoFrameDropStageCount] = { "capture", "routing", "mixer", "writer" };
 
-// The first frames (after the timeline's first) missing from a movie, by number, to tell a slow
-// start from a stall later on.
-void printMissingFrames(const MovieCounts& counts, int64_t frames)
-{
-    std::string missing;
-    int named = 0;
-    for (int64_t frame = 1; frame <= frames && named < 10; ++frame) {
-        if (!counts.videoFrames.contains(frame))
-            missing += (named++ ? "," : "") + std::to_string(frame);
-    }
-    if (!missing.empty())
-        std::cout << "result first_missing_frames " << missing << std::endl;
-}
-
 // The longest time between two pictures that follow each other in the movie, in milliseconds:
 // 33 when no frame is missing; frames dropped evenly keep it short, a stall makes it long.
 double longestGapMilliseconds(const MovieCounts& counts)
@@ -555,7 +547,7 @@ int runRealTime(double durationSeconds)
     printResult("frames_missing", double(frames - inMovie));
     for (size_t stage = 0; stage < videoFrameDropStageCount; ++stage)
         printResult(std::string("frames_dropped_") + dropStageNames[stage], double(recorder->droppedVideoFrameCount(VideoFrameDropStage(stage))));
-    printMissingFrames(*counts, frames);
+    printMissingFrames(*counts, 1, frames + 1);
     printResult("longest_gap_ms", longestGapMilliseconds(*counts));
     // From the timeline's start (the first frame) to the end of its last frame.
     printResult("movie_seconds", double(frames + 1) / frameRate);
