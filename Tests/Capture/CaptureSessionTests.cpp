@@ -217,7 +217,7 @@ public:
 // once both have it: the start-up is not reported as frames lost. (Made one after the other
 // with the clock already running, the first camera would be two dozen frames behind.) A busy
 // machine may still drop one or two frames later on, so a handful is allowed.
-TEST_F(CaptureSessionTest, ASensorsSlowStartIsNoLostFrameOnTheRealClock)
+TEST_F(CaptureSessionTest, ASensorsSlowStartIsNotCountedAsADozenLostFramesOnTheRealClock)
 {
     kit::Clock::setCurrent(nullptr);
     kit::CaptureDevice::setVideoSourceFactory([](const kit::CaptureDevice& camera) {
